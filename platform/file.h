@@ -1,0 +1,70 @@
+// Files and folders: the one place that touches the file system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// An open file descriptor, closed when the object goes away.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(other.Release()) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  // Opens an existing regular file for reading; a folder does not open.
+  static File OpenRead(const std::string& path);
+  // Creates or truncates a file for writing.
+  static File Create(const std::string& path);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  int64_t Size() const;
+  // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
+  long Read(char* buffer, size_t size);
+  // Reads from the current position to the end, appending to out.
+  bool ReadRest(std::string& out);
+  bool Write(std::string_view data);
+  bool Rewind();
+  void Close();
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory = false;
+  bool isHidden = false;  // a dot-file counts as hidden
+};
+
+bool Exists(const std::string& path);
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool MakeDirectory(const std::string& path);
+bool RemoveFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Writes a temporary file beside path and renames it over path, so a
+// reader sees either the old or the new content, never half of one.
+bool WriteFileAtomic(const std::string& path, std::string_view data);
+bool ChangeDirectory(const std::string& path);
+std::string CurrentDirectory();
+// Full path of the running executable; empty when it cannot be found.
+std::string ExecutablePath();
+// Entries of a folder in name order, without "." and "..".
+std::vector<DirEntry> ListDirectory(const std::string& folder);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Message boxes. On a desktop a dialog shows the text; without one the
+// text goes to standard error, and questions are asked on the terminal or
+// answered by the configured default.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class NotifyMode { Auto, Dialog, Console };
+
+struct NotifyOptions {
+  NotifyMode mode = NotifyMode::Auto;
+  bool defaultAnswer = true;  // a question nobody can be asked
+  std::string title;          // the executable's name
+};
+
+void ConfigureNotify(const NotifyOptions& options);
+// Shows a Shift-JIS text with an OK button and waits for it.
+void ShowMessage(std::string_view text);
+// Asks a Shift-JIS question with Yes and No; true for Yes.
+bool AskYesNo(std::string_view text);
+
+std::string SjisToUtf8(std::string_view text);
+
+}  // namespace platform

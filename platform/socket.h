@@ -1,0 +1,64 @@
+// TCP sockets: listening, accepting, readiness waits and sending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class File;
+
+// A connected or listening socket, closed when the object goes away.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() { Close(); }
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+
+  // One receive of at most size bytes: the count, 0 when the peer closed,
+  // -1 on error, -2 when nothing is there yet (the socket never blocks).
+  long Receive(char* buffer, size_t size);
+  // Sends everything; false when the peer went away or stalled too long.
+  // more: further data follows at once, so the kernel may hold back a
+  // short segment (headers before a file body).
+  bool SendAll(std::string_view data, bool more = false);
+  // Sends length bytes of file from its start.
+  bool SendFileBody(File& file, int64_t length);
+  // Reads and drops whatever has already arrived, so that closing does
+  // not reset the connection under an answer still in flight.
+  void DrainPending();
+  void ShutdownBoth();
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+enum class ListenError { None, Create, Bind, Listen };
+
+// Opens a TCP listener on all IPv4 addresses at port.
+Socket Listen(uint16_t port, int backlog, ListenError& error);
+
+// Accepts one waiting connection. peer gets the IPv4 address in host
+// order. Returns a closed socket and sets fatal when accepting failed for
+// a reason other than a connection that went away before it was taken.
+Socket Accept(Socket& listener, uint32_t& peer, bool& fatal);
+
+constexpr uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
+
+// Waits until one of fds is readable or timeoutMs passes; ready[i] tells
+// which. Returns false only when interrupted by a signal.
+bool WaitReadable(const std::vector<int>& fds, int timeoutMs, std::vector<bool>& ready);
+// Waits for one socket to become readable; false on time-out.
+bool WaitReadable(const Socket& socket, int timeoutMs);
+
+}  // namespace platform

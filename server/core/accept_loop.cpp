@@ -1,0 +1,123 @@
+// The accept loop. Connections are accepted as they come, but a request is
+// handled only once its text has arrived, so a browser's idle spare
+// connection never holds the server. Requests are still served strictly
+// one at a time, in the order their connections were accepted.
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "server/core/portal_app.h"
+#include "server/core/request_parser.h"
+
+namespace {
+
+// A connection that sends no complete request within this time is closed
+// without an answer.
+constexpr int64_t kRequestTimeoutMs = 10000;
+// Idle connections kept at most; the oldest goes first beyond that.
+constexpr size_t kMaxPending = 64;
+
+struct PendingConnection {
+  platform::Socket socket;
+  std::string received;
+  int64_t deadlineMs = 0;
+};
+
+// The request text is complete at its blank line, at the size of the one
+// receive, or when the peer stopped sending.
+bool RequestComplete(const std::string& received) {
+  return received.size() >= kRequestTextLimit || received.find("\r\n\r\n") != std::string::npos;
+}
+
+void CloseConnection(platform::Socket& socket) {
+  socket.DrainPending();
+  socket.ShutdownBoth();
+  socket.Close();
+}
+
+enum class ReadState { Waiting, Complete, Failed };
+
+ReadState ReadRequestText(PendingConnection& pending) {
+  char buffer[kRequestTextLimit];
+  size_t room = kRequestTextLimit - pending.received.size();
+  long n = pending.socket.Receive(buffer, room);
+  if (n == -2) return ReadState::Waiting;
+  if (n < 0) return ReadState::Failed;
+  if (n == 0) return pending.received.empty() ? ReadState::Failed : ReadState::Complete;
+  pending.received.append(buffer, static_cast<size_t>(n));
+  return RequestComplete(pending.received) ? ReadState::Complete : ReadState::Waiting;
+}
+
+}  // namespace
+
+bool PortalApp::AcceptLoop(platform::Socket& listener) {
+  std::deque<PendingConnection> pending;
+  std::vector<int> fds;
+  std::vector<bool> ready;
+  while (portal.quitRequested == 0 && !platform::StopSignalled()) {
+    fds.assign(1, listener.Fd());
+    int64_t now = platform::MonotonicMs();
+    int64_t wait = -1;
+    for (const PendingConnection& p : pending) {
+      fds.push_back(p.socket.Fd());
+      int64_t left = p.deadlineMs > now ? p.deadlineMs - now : 0;
+      if (wait < 0 || left < wait) wait = left;
+    }
+    if (!platform::WaitReadable(fds, static_cast<int>(wait), ready)) continue;
+
+    // Requests first, oldest connection first; a stop ends the loop at once.
+    std::deque<PendingConnection> waiting;
+    now = platform::MonotonicMs();
+    for (size_t i = 0; i < pending.size(); ++i) {
+      PendingConnection& p = pending[i];
+      ReadState state = ready[i + 1] ? ReadRequestText(p) : ReadState::Waiting;
+      if (state == ReadState::Complete && portal.quitRequested == 0) {
+        HandleConnection(p.socket, p.received);
+        CloseConnection(p.socket);
+      } else if (state == ReadState::Waiting && now < p.deadlineMs) {
+        waiting.push_back(std::move(p));
+      } else {
+        CloseConnection(p.socket);
+      }
+    }
+    pending.swap(waiting);
+    if (portal.quitRequested != 0) break;
+    if (!ready[0]) continue;
+
+    for (;;) {
+      uint32_t peer = 0;
+      bool fatal = false;
+      platform::Socket connection = platform::Accept(listener, peer, fatal);
+      if (fatal) return false;
+      if (!connection.IsOpen()) break;
+      // Only this machine's own loopback address is served; anyone else is
+      // closed at once without a byte.
+      if (peer != platform::kLoopbackAddress) {
+        connection.Close();
+        continue;
+      }
+      PendingConnection fresh{std::move(connection), std::string(), now + kRequestTimeoutMs};
+      // On loopback the request has often arrived with the connection.
+      ReadState state = ReadRequestText(fresh);
+      if (state == ReadState::Complete) {
+        HandleConnection(fresh.socket, fresh.received);
+        CloseConnection(fresh.socket);
+        if (portal.quitRequested != 0) break;
+        continue;
+      }
+      if (state == ReadState::Failed) {
+        CloseConnection(fresh.socket);
+        continue;
+      }
+      if (pending.size() >= kMaxPending) {
+        CloseConnection(pending.front().socket);
+        pending.pop_front();
+      }
+      pending.push_back(std::move(fresh));
+    }
+  }
+  for (PendingConnection& p : pending) CloseConnection(p.socket);
+  return true;
+}

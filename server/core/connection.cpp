@@ -1,0 +1,139 @@
+// One request: checks, dispatch to the modules, and the answer.
+#include <new>
+
+#include "platform/file.h"
+#include "platform/notify.h"
+#include "server/core/data_paths.h"
+#include "server/core/page_path.h"
+#include "server/core/params.h"
+#include "server/core/portal_app.h"
+#include "server/core/request_guard.h"
+#include "server/core/request_parser.h"
+#include "server/core/response.h"
+
+namespace {
+
+// Form posts above this size are refused unread.
+constexpr int32_t kMaxPostBody = 16 * 1024 * 1024;
+// A POST body that stops arriving for this long is given up.
+constexpr int kBodyStallMs = 10000;
+// Rendered pages larger than this go to the scratch file, not memory.
+constexpr size_t kRenderMemoryLimit = 1024 * 1024;
+
+std::string_view BaseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool CarriesSystem(const std::string& params) {
+  return !GetParam(params, "system", 7, 12).empty();
+}
+
+}  // namespace
+
+void PortalApp::HandleConnection(platform::Socket& connection, std::string_view requestText) {
+  RequestInfo request;
+  ParseRequest(request, requestText);
+  bool isGet = request.method == "GET";
+  bool isPost = request.method == "POST";
+  // A page of another site may not reach us under another host's name.
+  if (!request.host.empty() && !IsLoopbackHost(request.host)) {
+    SendStatus(connection, kForbidden);
+    return;
+  }
+  if (!isGet && !isPost) {
+    SendStatus(connection, kNotImplemented);
+    return;
+  }
+  std::string body;
+  if (isPost) {
+    if (request.contentLength > kMaxPostBody) {
+      SendStatus(connection, kPayloadTooLarge);
+      return;
+    }
+    if (request.contentLength < 0) request.contentLength = 0;
+    try {
+      if (!ReadPostBody(body, requestText, request, connection)) return;
+    } catch (const std::bad_alloc&) {
+      platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
+      return;
+    }
+  }
+  const std::string& params = isGet ? request.target : body;
+  if (CarriesSystem(params) && IsCrossSiteRequest(requestText, request.host)) {
+    SendStatus(connection, kForbidden);
+    return;
+  }
+  if (isGet)
+    AnswerGet(connection, request);
+  else
+    AnswerPost(connection, request, body);
+}
+
+bool PortalApp::ReadPostBody(std::string& body, std::string_view requestText,
+                             const RequestInfo& request, platform::Socket& connection) {
+  bool found = false;
+  std::string_view first = BodyInRequestText(requestText, request.contentLength, found);
+  // Without its blank line in the request text the body cannot be told
+  // apart; it counts as empty and nothing more is read.
+  body.assign(first);
+  size_t wanted = found ? static_cast<size_t>(request.contentLength) : 0;
+  if (body.size() < wanted) body.reserve(wanted);
+  char buffer[65536];
+  while (body.size() < wanted) {
+    if (!platform::WaitReadable(connection, kBodyStallMs)) return false;
+    size_t room = wanted - body.size();
+    long n = connection.Receive(buffer, room < sizeof buffer ? room : sizeof buffer);
+    if (n == -2) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // the peer closed: take what came
+    body.append(buffer, static_cast<size_t>(n));
+  }
+  EndBodyText(body);
+  return true;
+}
+
+void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
+  portal.Dispatch(request.target, request);
+  if (portal.pass.noContent != 0) {
+    portal.pass.noContent = 0;
+    SendNoContent(connection);
+    return;
+  }
+  const std::string& path = request.filePath;
+  platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
+  if (!page.IsOpen()) {
+    SendStatus(connection, kNotFound);
+    return;
+  }
+  // A page that a module generated is final: it is never rendered again.
+  if (path != kScratchPage && portal.HasCustomTags(page)) {
+    RenderSink sink(kScratchPage, kRenderMemoryLimit);
+    portal.RenderPage(page, std::string(BaseName(path)), sink);
+    page.Close();
+    if (!sink.Spilled()) {
+      SendPage(connection, sink.Memory(), kScratchPage);
+    } else if (sink.Finish()) {
+      platform::File rendered = platform::File::OpenRead(kScratchPage);
+      if (rendered.IsOpen()) SendFile(connection, rendered, kScratchPage);
+    }
+  } else {
+    SendFile(connection, page, path);
+  }
+  page.Close();
+  if (platform::Exists(kScratchPage)) platform::RemoveFile(kScratchPage);
+}
+
+void PortalApp::AnswerPost(platform::Socket& connection, RequestInfo& request,
+                           const std::string& body) {
+  if (portal.Dispatch(body, request) != 0) {
+    std::string cookie;
+    bool withCookie = portal.pass.cookiePending != 0;
+    if (withCookie) cookie = portal.pass.TakeSessionCookie();
+    SendText(connection, RedirectHeaders(request.host, request.filePath, withCookie ? &cookie : nullptr));
+    return;
+  }
+  // A form the module turned down gets no answer when its page exists.
+  if (IsPortalPath(request.filePath) && platform::IsRegularFile(request.filePath)) return;
+  SendStatus(connection, kNotFound);
+}

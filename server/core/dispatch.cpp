@@ -1,0 +1,43 @@
+// Hands a request to the module named by its parameter "system".
+#include <string_view>
+
+#include "server/core/params.h"
+#include "server/core/portal.h"
+
+namespace {
+
+using ModuleEntry = int (*)(Portal& portal, const std::string& params, RequestInfo& request);
+
+// The store is written after every ToDo command that changed it.
+int ToDo(Portal& p, const std::string& params, RequestInfo& request) {
+  if (p.todo.HandleRequest(params, request) == 0) return 0;
+  p.todo.Save();
+  return 1;
+}
+int Memo(Portal& p, const std::string& params, RequestInfo& request) { return p.memo.HandleRequest(params, request) != 0; }
+int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.cale.HandleRequest(params, request) != 0; }
+int Week(Portal& p, const std::string& params, RequestInfo& request) { return p.week.HandleRequest(params, request) != 0; }
+int Pass(Portal& p, const std::string& params, RequestInfo& request) { return p.pass.HandleRequest(params, request) != 0; }
+int EndSystem(Portal& p, const std::string&, RequestInfo&) { return p.HandleEndSystem(); }
+
+struct Module {
+  std::string_view name;
+  ModuleEntry entry;
+};
+
+constexpr Module kModules[] = {
+    {"ToDo", ToDo}, {"Memo", Memo}, {"Cale", Cale},
+    {"Week", Week}, {"Pass", Pass}, {"ENDSYSTEM", EndSystem},
+};
+
+constexpr size_t kSystemCapacity = 12;
+
+}  // namespace
+
+int Portal::Dispatch(const std::string& params, RequestInfo& request) {
+  std::string system = GetParam(params, "system", 7, kSystemCapacity);
+  if (system.empty()) return 0;
+  for (const Module& module : kModules)
+    if (module.name == system) return module.entry(*this, params, request);
+  return 0;
+}

@@ -1,0 +1,11 @@
+// Stored text to HTML: escaping, "http://" links and line breaks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string TextToHtml(std::string_view text);
+
+// Replaces every occurrence of from with to, scanning on character
+// boundaries of code page 932.
+std::string ReplaceAllMb(std::string_view text, std::string_view from, std::string_view to);

@@ -1,0 +1,38 @@
+#include "server/core/params.h"
+
+std::string GetParam(std::string_view text, std::string_view name, size_t skip,
+                     size_t capacity) {
+  size_t match = text.find(name);
+  if (match == std::string_view::npos || text.size() - match < skip) return std::string();
+  std::string_view rest = text.substr(match + skip);
+  std::string_view value = rest.substr(0, rest.find('&'));
+  if (capacity == 0) return std::string();
+  return std::string(value.substr(0, capacity - 1));
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string DecodeFormValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%') {
+      // A "%" cut short at the end of the value counts its missing digits
+      // as 0 and reads nothing beyond the value.
+      int high = i + 1 < value.size() ? HexDigitValue(value[i + 1]) : 0;
+      int low = i + 2 < value.size() ? HexDigitValue(value[i + 2]) : 0;
+      out += static_cast<char>(static_cast<unsigned char>((16 * high + low) & 0xFF));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}

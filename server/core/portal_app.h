@@ -1,0 +1,43 @@
+// The server program: start-up, the accept loop and one connection's
+// request and answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/instance_lock.h"
+#include "platform/socket.h"
+#include "server/core/options.h"
+#include "server/core/portal.h"
+
+class PortalApp {
+ public:
+  explicit PortalApp(AppOptions options) : options_(std::move(options)) {}
+
+  // Runs the whole server; returns the program's exit status.
+  int Start();
+  // Releases the single-instance lock; runs once at program end.
+  void Finish();
+
+  // Answers one request whose text (headers and the first body bytes) has
+  // arrived on the connection.
+  void HandleConnection(platform::Socket& connection, std::string_view requestText);
+
+  std::string exeFolder;  // ends in "/"
+  platform::InstanceLock instanceMutex;
+  std::string portalFolder;
+  Portal portal;
+  std::string settingsPath;
+
+ private:
+  // Serves until the stop is confirmed or a stop signal arrives; false
+  // when accepting failed for good.
+  bool AcceptLoop(platform::Socket& listener);
+  void AnswerGet(platform::Socket& connection, RequestInfo& request);
+  void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
+  // Reads the rest of a POST body; false when the peer failed or stalled.
+  bool ReadPostBody(std::string& body, std::string_view requestText, const RequestInfo& request,
+                    platform::Socket& connection);
+
+  AppOptions options_;
+};

@@ -1,0 +1,26 @@
+// Start-up work of the portal.
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "server/core/custom_tags.h"
+#include "server/core/data_paths.h"
+#include "server/core/portal.h"
+
+void Portal::Init(const std::string& settingsPath) {
+  quitRequested = 0;
+  // Failures show up later, as the modules' own file errors.
+  if (!platform::Exists(kDataFolder)) platform::MakeDirectory(kDataFolder);
+  if (!platform::Exists(kIconFolder)) platform::MakeDirectory(kIconFolder);
+
+  std::string settings;
+  platform::ReadWholeFile(settingsPath, settings);
+  tagCount = 0;
+  for (const TagSlot& slot : kTagSlots) {
+    std::string value;
+    platform::FindProfileValue(settings, "CUSTOMTAG", slot.key, value);
+    tags[static_cast<size_t>(slot.slot)] = value;
+    ++tagCount;
+  }
+
+  todo.Load();
+  pass.Start();
+}

@@ -1,0 +1,21 @@
+#include "server/core/render_sink.h"
+
+void RenderSink::Append(std::string_view data) {
+  memory_.append(data);
+  if (memory_.size() <= memoryLimit_) return;
+  if (!spilled_) {
+    spill_ = platform::File::Create(spillPath_);
+    spilled_ = true;
+    failed_ = !spill_.IsOpen();
+  }
+  if (!failed_ && !spill_.Write(memory_)) failed_ = true;
+  memory_.clear();
+}
+
+bool RenderSink::Finish() {
+  if (!spilled_) return true;
+  if (!failed_ && !spill_.Write(memory_)) failed_ = true;
+  memory_.clear();
+  spill_.Close();
+  return !failed_;
+}

@@ -1,0 +1,31 @@
+// One parsed request. Each text field has the capacity of its fixed
+// buffer; a longer value is cut to the capacity less one byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct RequestInfo {
+  static constexpr size_t kMethodCapacity = 10;
+  static constexpr size_t kTargetCapacity = 1024;
+  static constexpr size_t kVersionCapacity = 10;
+  static constexpr size_t kFilePathCapacity = 512;
+  static constexpr size_t kCookieCapacity = 768;
+  static constexpr size_t kHostCapacity = 256;
+
+  std::string method;
+  std::string target;   // path and query exactly as sent
+  std::string version;
+  std::string filePath; // the page to answer with; modules may change it
+  int32_t contentLength = 0;
+  std::string cookie;
+  std::string host;
+
+  // Sets filePath, cut to its capacity.
+  void SetFilePath(std::string_view path);
+};
+
+// value cut to capacity - 1 bytes.
+std::string CutToCapacity(std::string_view value, size_t capacity);

@@ -1,0 +1,26 @@
+// Request line, header fields and POST body start, from the request text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/core/request_info.h"
+
+// Most bytes taken as the request text: the size of the one receive.
+constexpr size_t kRequestTextLimit = 1024;
+
+// Fills request from the request text (which ends at its first zero byte).
+void ParseRequest(RequestInfo& request, std::string_view text);
+
+// Value of a header: the text after the first occurrence of name (exactly
+// as written, "Host: " say) anywhere in text, up to the next CR LF.
+std::string HeaderValue(std::string_view text, std::string_view name);
+
+// The body bytes that came with the request text: what follows the first
+// blank line, at most contentLength bytes. found is false when the text
+// holds no blank line.
+std::string_view BodyInRequestText(std::string_view text, int32_t contentLength, bool& found);
+
+// A body is handed on as a text: up to its first CR LF or zero byte.
+void EndBodyText(std::string& body);

@@ -1,0 +1,87 @@
+#include "server/core/response.h"
+
+#include "platform/clock.h"
+
+namespace {
+
+struct ContentType {
+  std::string_view extension;
+  const char* type;
+};
+
+constexpr ContentType kContentTypes[] = {
+    {"html", "text/html"},       {"htm", "text/html"},         {"tmp", "text/html"},
+    {"txt", "text/plain"},       {"xml", "text/xml"},          {"css", "text/css"},
+    {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+    {"png", "image/png"},        {"wave", "audio/wav"},        {"mp3", "audio/mpeg"},
+    {"midi", "audio/midi"},      {"mid", "audio/mid"},         {"mpeg", "video/mpeg"},
+    {"mpg", "video/mpeg"},       {"zip", "application/zip"},   {"pdf", "application/pdf"},
+    {"swf", "application/x-shockwave-flash"},
+};
+
+std::string_view BaseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+const char* ContentTypeFor(std::string_view fileName) {
+  size_t dot = fileName.rfind('.');
+  std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
+  for (const ContentType& row : kContentTypes)
+    if (row.extension == extension) return row.type;
+  return "text/plain";
+}
+
+std::string DateHeader(std::time_t now) {
+  std::tm utc;
+  if (!platform::ToUtcTime(now, utc)) return std::string();
+  return platform::FormatTime("Date: %a, %d %B %Y %H:%M:%S GMT\r\n", utc);
+}
+
+std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType) {
+  std::string headers = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n";
+  headers += DateHeader(now);
+  headers += "Connection: close\r\nContent-Type: ";
+  headers += contentType;
+  headers += "\r\n\r\n";
+  return headers;
+}
+
+bool SendText(platform::Socket& socket, std::string_view text) { return socket.SendAll(text); }
+
+void SendFile(platform::Socket& socket, platform::File& file, std::string_view fileName) {
+  int64_t length = file.Size();
+  if (length < 0) length = 0;
+  std::string headers = OkHeaders(length, platform::Now(), ContentTypeFor(BaseName(fileName)));
+  if (socket.SendAll(headers, length > 0)) socket.SendFileBody(file, length);
+}
+
+void SendPage(platform::Socket& socket, std::string_view page, std::string_view fileName) {
+  std::string headers = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
+                                  ContentTypeFor(BaseName(fileName)));
+  if (socket.SendAll(headers, !page.empty())) socket.SendAll(page);
+}
+
+void SendStatus(platform::Socket& socket, std::string_view status) {
+  std::string answer = "HTTP/1.0 ";
+  answer += status;
+  answer += "\r\nContent-Type: text/html\r\n\r\n";
+  answer += status;
+  socket.SendAll(answer);
+}
+
+void SendNoContent(platform::Socket& socket) { socket.SendAll("HTTP/1.0 204 No Content\r\n\r\n"); }
+
+std::string RedirectHeaders(std::string_view host, std::string_view filePath,
+                            const std::string* cookie) {
+  std::string answer = "HTTP/1.1 302 Found\r\nLocation: http://";
+  answer += host;
+  answer += "/";
+  answer += filePath;
+  answer += "\r\nConnection: close\r\n";
+  if (cookie != nullptr) answer += "Set-Cookie: acc=" + *cookie + ";\r\n";
+  answer += "\r\n";
+  return answer;
+}

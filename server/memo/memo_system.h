@@ -1,0 +1,13 @@
+// Memo pad: memo files in the portal folder, list and form blocks.
+#pragma once
+
+#include <string>
+
+#include "server/core/request_info.h"
+
+class MemoSystem {
+ public:
+  int HandleRequest(const std::string& params, RequestInfo& request);
+  void WriteMemoListBlock(std::string& out, const std::string& pageName);
+  void WriteMemoFormBlock(std::string& out, const std::string& pageName);
+};
