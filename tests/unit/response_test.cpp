@@ -1,0 +1,50 @@
+#include "server/core/response.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ContentTypeFor, MapsExtensionsExactly) {
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"index.html", "text/html"}, {"a.htm", "text/html"}, {"tmp", "text/html"},
+      {"x.tmp", "text/html"},      {"memo.txt", "text/plain"}, {"a.xml", "text/xml"},
+      {"s.css", "text/css"},       {"p.jpg", "image/jpeg"},  {"p.jpeg", "image/jpeg"},
+      {"p.gif", "image/gif"},      {"p.png", "image/png"},   {"s.wave", "audio/wav"},
+      {"s.mp3", "audio/mpeg"},     {"s.midi", "audio/midi"}, {"s.mid", "audio/mid"},
+      {"v.mpeg", "video/mpeg"},    {"v.mpg", "video/mpeg"},  {"a.zip", "application/zip"},
+      {"d.pdf", "application/pdf"}, {"f.swf", "application/x-shockwave-flash"},
+      {"P.JPG", "text/plain"},     // case-sensitive
+      {"s.wav", "text/plain"},     // only "wave" is a sound
+      {"a.tar.gz", "text/plain"},  // the last "." counts
+      {"html", "text/html"},       // no "." : the whole name is the extension
+      {"noext", "text/plain"},     {"", "text/plain"},
+      {"page.html.bak", "text/plain"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ContentTypeFor(c.name), c.type) << c.name;
+}
+
+TEST(Response, OkHeadersCarryLengthDateAndType) {
+  // 2024-01-05 12:34:56 UTC, a Friday.
+  EXPECT_EQ(OkHeaders(1234, 1704458096, "text/html"),
+            "HTTP/1.0 200 OK\r\n"
+            "Content-Length: 1234\r\n"
+            "Date: Fri, 05 January 2024 12:34:56 GMT\r\n"
+            "Connection: close\r\n"
+            "Content-Type: text/html\r\n"
+            "\r\n");
+}
+
+TEST(Response, RedirectCarriesTheCookieOnlyWhenGiven) {
+  EXPECT_EQ(RedirectHeaders("localhost:8080", "index.html", nullptr),
+            "HTTP/1.1 302 Found\r\nLocation: http://localhost:8080/index.html\r\n"
+            "Connection: close\r\n\r\n");
+  std::string cookie = "12345678";
+  EXPECT_EQ(RedirectHeaders("", "tmp", &cookie),
+            "HTTP/1.1 302 Found\r\nLocation: http:///tmp\r\nConnection: close\r\n"
+            "Set-Cookie: acc=12345678;\r\n\r\n");
+}
+
+}  // namespace
