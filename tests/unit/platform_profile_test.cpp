@@ -100,14 +100,16 @@ TEST_P(PlatformProfileLookup, FindsValueInTextAndInFile) {
 
   std::string value = "untouched";
   EXPECT_EQ(platform::FindProfileValue(c.text, c.section, c.key, value), c.found);
-  if (c.found) EXPECT_EQ(value, c.value);
+  if (c.found) {
+    EXPECT_EQ(value, c.value);
+  }
 
   std::string path = WriteSettings(c.text);
   EXPECT_EQ(platform::ReadProfileString(path, c.section, c.key, "FALLBACK"),
             c.found ? std::string(c.value) : std::string("FALLBACK"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlatformProfileLookup, ::testing::ValuesIn(kLookups),
+INSTANTIATE_TEST_SUITE_P(PlatformProfile, PlatformProfileLookup, ::testing::ValuesIn(kLookups),
                          [](const ::testing::TestParamInfo<LookupCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -234,7 +236,7 @@ TEST_P(PlatformProfileUpdate, WriteProfileStringOnFile) {
   EXPECT_EQ(entries[0].name, "settings.ini");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlatformProfileUpdate, ::testing::ValuesIn(kUpdates),
+INSTANTIATE_TEST_SUITE_P(PlatformProfile, PlatformProfileUpdate, ::testing::ValuesIn(kUpdates),
                          [](const ::testing::TestParamInfo<UpdateCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -1,0 +1,28 @@
+// A test fixture: a temporary portal with the standard settings and a
+// running server on a free port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "server_fixture.h"
+
+namespace qbtest {
+
+class PortalServerTest : public ::testing::Test {
+ protected:
+  void StartServer(const ServerOptions& options = {}) {
+    port = FreePort();
+    portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+    ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
+  }
+  std::string GetPage(const std::string& target, const std::string& headers = "") {
+    return Get(port, target, headers);
+  }
+  std::string HostHeader() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
+  TempFolder portal;
+  ServerProcess server;
+  int port = 0;
+};
+
+}  // namespace qbtest

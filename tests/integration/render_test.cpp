@@ -1,0 +1,89 @@
+// Template pages, the scratch page "tmp", and large pages.
+#include <gtest/gtest.h>
+
+#include "portal_server.h"
+
+namespace qbtest {
+namespace {
+
+const std::string kStopLink = "<a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a>";
+
+class RenderTest : public PortalServerTest {};
+
+TEST_F(RenderTest, TemplateGetsBlocksAfterTagsAndIsSentAsHtml) {
+  std::string page = "<!--qb-->\n<html><body><ENDSYSTEM> <todo_show1><memo_show></body></html>\n";
+  portal.Write("index.html", page);
+  portal.Write("notes.txt", "<!--qb--><endsystem>");
+  StartServer();
+  Answer answer = Split(GetPage("/index.html"));
+  std::string expected = "<!--qb-->\n<html><body><ENDSYSTEM>" + kStopLink +
+                         " <todo_show1><memo_show></body></html>\n";
+  EXPECT_EQ(answer.body, expected);
+  EXPECT_EQ(answer.headers["Content-Length"], std::to_string(expected.size()));
+  EXPECT_EQ(answer.headers["Content-Type"], "text/html");
+  // Any extension: a template goes out as HTML; the link names the page.
+  Answer text = Split(GetPage("/notes.txt"));
+  EXPECT_EQ(text.headers["Content-Type"], "text/html");
+  EXPECT_EQ(text.body, "<!--qb--><endsystem><a href=\"./notes.txt?system=ENDSYSTEM\">Quintabelleの終了</a>");
+  EXPECT_FALSE(portal.Has("tmp"));
+}
+
+TEST_F(RenderTest, MarkerAfterTheFirstHundredBytesLeavesThePageAsItIs) {
+  std::string page = std::string(100, ' ') + "<!--qb--><endsystem>";
+  portal.Write("late.html", page);
+  StartServer();
+  EXPECT_EQ(Split(GetPage("/late.html")).body, page);
+}
+
+TEST_F(RenderTest, PagesInFoldersUseTheirOwnName) {
+  portal.Write("sub/dir/page.html", "<!--qb--><endsystem>");
+  StartServer();
+  EXPECT_EQ(Split(GetPage("/sub/dir/page.html")).body,
+            "<!--qb--><endsystem><a href=\"./page.html?system=ENDSYSTEM\">Quintabelleの終了</a>");
+}
+
+TEST_F(RenderTest, ScratchPageIsSentUnrenderedOnceAndDeleted) {
+  portal.Write("tmp", "<!--qb--><endsystem>generated");
+  StartServer();
+  Answer answer = Split(GetPage("/tmp"));
+  EXPECT_EQ(answer.body, "<!--qb--><endsystem>generated");
+  EXPECT_EQ(answer.headers["Content-Type"], "text/html");
+  EXPECT_FALSE(portal.Has("tmp"));
+  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+}
+
+TEST_F(RenderTest, LargeTemplateIsRenderedWhole) {
+  // Larger than what is kept in memory: the copy goes through the scratch file.
+  std::string filler(700000, 'a');
+  std::string page = "<!--qb-->" + filler + "<endsystem>" + filler + "<endsystem>";
+  portal.Write("index.html", page);
+  portal.Write("big.bin", std::string(3 * 1024 * 1024, 'z'));
+  StartServer();
+  Answer answer = Split(GetPage("/index.html"));
+  std::string expected = "<!--qb-->" + filler + "<endsystem>" + kStopLink + filler + "<endsystem>" + kStopLink;
+  EXPECT_EQ(answer.headers["Content-Length"], std::to_string(expected.size()));
+  EXPECT_TRUE(answer.body == expected) << "rendered copy differs, size " << answer.body.size();
+  EXPECT_FALSE(portal.Has("tmp"));
+  Answer big = Split(GetPage("/big.bin"));
+  EXPECT_EQ(big.body.size(), 3u * 1024 * 1024);
+  EXPECT_EQ(big.headers["Content-Type"], "text/plain");
+}
+
+TEST_F(RenderTest, EmptyMarkerMakesEveryFileATemplate) {
+  port = FreePort();
+  std::string settings = SettingsText(portal.Path(), port);
+  settings.replace(settings.find("QUINTABELLE=<!--qb-->"), 21, "");
+  portal.Write("Quintabelle.ini", settings);
+  portal.Write("image.png", "\x89PNG<endsystem>");
+  portal.Write("index.html", "<>");
+  ASSERT_TRUE(server.Start(portal.Path(), port));
+  Answer answer = Split(GetPage("/image.png"));
+  EXPECT_EQ(answer.headers["Content-Type"], "text/html");
+  EXPECT_EQ(answer.body, "\x89PNG<endsystem><a href=\"./image.png?system=ENDSYSTEM\">Quintabelleの終了</a>");
+  // The empty tag text matches the lowest empty slot, 1: its block is
+  // still empty, so nothing follows.
+  EXPECT_EQ(Split(GetPage("/index.html")).body, "<>");
+}
+
+}  // namespace
+}  // namespace qbtest

@@ -1,0 +1,105 @@
+// Start-up: settings, single instance, failures that end the program.
+#include <gtest/gtest.h>
+
+#include "portal_server.h"
+
+namespace qbtest {
+namespace {
+
+TEST(Startup, MissingSettingsFileEndsWithItsMessage) {
+  TempFolder portal;
+  ServerProcess server;
+  ServerOptions options;
+  options.waitForPort = false;
+  options.settingsPath = portal.Path() + "/Quintabelle.ini";
+  ASSERT_TRUE(server.Start(portal.Path(), FreePort(), options));
+  EXPECT_EQ(server.WaitExit(5000), 1);
+  EXPECT_EQ(server.Stderr(),
+            Utf8(u8"quintabelle: 設定ファイル(Quintabelle.ini)が見つかりません\nQuintabelleは終了します。\n"));
+}
+
+TEST(Startup, SecondInstanceEndsSilentlyAndTheFirstKeepsServing) {
+  TempFolder portal;
+  int port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  portal.Write("a.html", "first");
+  ServerOptions options;
+  options.instance = "qbtest-single-" + std::to_string(getpid());
+  ServerProcess first;
+  ASSERT_TRUE(first.Start(portal.Path(), port, options));
+
+  ServerProcess second;
+  options.waitForPort = false;
+  ASSERT_TRUE(second.Start(portal.Path(), port, options));
+  EXPECT_EQ(second.WaitExit(5000), 0);
+  EXPECT_EQ(second.Stderr(), "");
+  EXPECT_EQ(Split(Get(port, "/a.html")).body, "first");
+
+  // Once the first has ended, the name is free again.
+  EXPECT_EQ(first.Stop(), 0);
+  ServerProcess third;
+  options.waitForPort = true;
+  ASSERT_TRUE(third.Start(portal.Path(), port, options)) << third.Stderr();
+}
+
+TEST(Startup, PortInUseEndsWithTheBindMessage) {
+  TempFolder portal;
+  int port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  ServerProcess first;
+  ASSERT_TRUE(first.Start(portal.Path(), port));
+  ServerProcess second;
+  ServerOptions options;
+  options.waitForPort = false;
+  ASSERT_TRUE(second.Start(portal.Path(), port, options));
+  EXPECT_EQ(second.WaitExit(5000), 1);
+  EXPECT_EQ(second.Stderr(),
+            Utf8(u8"quintabelle: 通信設定のバインドに失敗しました。\nQuintabelleは終了します。\n"));
+}
+
+TEST(Startup, PortalFolderAndDataFolders) {
+  // Settings elsewhere, section and key names in other cases, no portal
+  // folder: the server serves from where it was started.
+  TempFolder portal;
+  TempFolder settings;
+  int port = FreePort();
+  settings.Write("q.ini", "[system]\r\n  http_port = " + std::to_string(port) +
+                              "  \r\n[CustomTag]\r\nquintabelle=<!--qb-->\r\n");
+  portal.Write("here.html", "served from the start folder");
+  ServerProcess server;
+  ServerOptions options;
+  options.settingsPath = settings.Path() + "/q.ini";
+  ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
+  EXPECT_EQ(Split(Get(port, "/here.html")).body, "served from the start folder");
+  EXPECT_TRUE(portal.Has("QuintabelleData/Icon"));
+  EXPECT_FALSE(settings.Has("QuintabelleData"));
+}
+
+TEST(Startup, PortalFolderFromSettings) {
+  TempFolder portal;
+  TempFolder start;
+  int port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  portal.Write("p.html", "portal page");
+  ServerProcess server;
+  ServerOptions options;
+  options.workingFolder = start.Path();
+  options.settingsPath = portal.Path() + "/Quintabelle.ini";
+  ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
+  EXPECT_EQ(Split(Get(port, "/p.html")).body, "portal page");
+  EXPECT_TRUE(portal.Has("QuintabelleData"));
+  EXPECT_FALSE(start.Has("QuintabelleData"));
+}
+
+TEST(Startup, StopSignalEndsTheServerCleanly) {
+  TempFolder portal;
+  int port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  ServerProcess server;
+  ASSERT_TRUE(server.Start(portal.Path(), port));
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(Connect(port), -1);
+}
+
+}  // namespace
+}  // namespace qbtest

@@ -1,0 +1,210 @@
+// Files and folders: atomic replacement, opening for reading, whole-file
+// reads and folder listings.
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return ::remove(path);
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/qb_file_XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    if (!path_.empty()) ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string In(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+class PlatformFile : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir_.Path().empty()) << "mkdtemp failed"; }
+
+  std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const platform::DirEntry& e : platform::ListDirectory(folder)) names.push_back(e.name);
+    return names;
+  }
+
+  // Writes a file the plain way, without the code under test.
+  void Put(const std::string& path, const std::string& data) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!data.empty()) {
+      ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+    }
+    std::fclose(f);
+  }
+
+  TempDir dir_;
+};
+
+std::string BinaryBlob(size_t size) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return data;
+}
+
+// ---------------------------------------------------------------- WriteFileAtomic
+
+TEST_F(PlatformFile, WriteFileAtomicCreatesAndReplaces) {
+  std::string path = dir_.In("data.bin");
+  std::string first = BinaryBlob(100000);  // NUL bytes and more than one read buffer
+  ASSERT_TRUE(platform::WriteFileAtomic(path, first));
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(path, got));
+  EXPECT_EQ(got, first);
+
+  // Shorter content must not leave a tail of the old one.
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "short"));
+  ASSERT_TRUE(platform::ReadWholeFile(path, got));
+  EXPECT_EQ(got, "short");
+
+  ASSERT_TRUE(platform::WriteFileAtomic(path, ""));
+  ASSERT_TRUE(platform::ReadWholeFile(path, got));
+  EXPECT_EQ(got, "");
+
+  EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(PlatformFile, WriteFileAtomicOverFolderFailsAndCleansUp) {
+  std::string path = dir_.In("taken");
+  ASSERT_TRUE(platform::MakeDirectory(path));
+  EXPECT_FALSE(platform::WriteFileAtomic(path, "data"));
+  EXPECT_TRUE(platform::IsDirectory(path));
+  EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{"taken"});
+}
+
+TEST_F(PlatformFile, WriteFileAtomicIntoMissingFolderFails) {
+  std::string path = dir_.In("missing/data.txt");
+  EXPECT_FALSE(platform::WriteFileAtomic(path, "data"));
+  EXPECT_FALSE(platform::Exists(path));
+  EXPECT_TRUE(Names(dir_.Path()).empty());
+}
+
+// ---------------------------------------------------------------- OpenRead / ReadWholeFile
+
+TEST_F(PlatformFile, OpenReadRefusesFolderAndMissingFile) {
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
+  EXPECT_FALSE(platform::File::OpenRead(dir_.In("sub")).IsOpen());
+  EXPECT_FALSE(platform::File::OpenRead(dir_.Path()).IsOpen());
+  EXPECT_FALSE(platform::File::OpenRead(dir_.In("absent")).IsOpen());
+  EXPECT_FALSE(platform::File::OpenRead("").IsOpen());
+}
+
+TEST_F(PlatformFile, OpenReadOpensRegularFile) {
+  Put(dir_.In("f.txt"), "hello world");
+  platform::File file = platform::File::OpenRead(dir_.In("f.txt"));
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Size(), 11);
+  char buffer[5];
+  ASSERT_EQ(file.Read(buffer, sizeof buffer), 5);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  std::string rest;
+  ASSERT_TRUE(file.ReadRest(rest));
+  EXPECT_EQ(rest, " world");
+  ASSERT_TRUE(file.Rewind());
+  rest.clear();
+  ASSERT_TRUE(file.ReadRest(rest));
+  EXPECT_EQ(rest, "hello world");
+}
+
+TEST_F(PlatformFile, ReadWholeFileReadsExactBytes) {
+  struct Case {
+    const char* label;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"crlf kept", "a\r\nb\r\n"},
+      {"nul bytes", std::string("a\0b\0", 4)},
+      {"larger than one read buffer", BinaryBlob(65536 * 3 + 17)},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_.In("whole.bin");
+    Put(path, c.data);
+    std::string out = "previous content";  // replaced, not appended to
+    ASSERT_TRUE(platform::ReadWholeFile(path, out)) << c.label;
+    EXPECT_EQ(out.size(), c.data.size()) << c.label;
+    EXPECT_TRUE(out == c.data) << c.label;
+  }
+}
+
+TEST_F(PlatformFile, ReadWholeFileFailsOnFolderAndMissingFile) {
+  std::string out;
+  EXPECT_FALSE(platform::ReadWholeFile(dir_.Path(), out));
+  EXPECT_FALSE(platform::ReadWholeFile(dir_.In("absent"), out));
+}
+
+// ---------------------------------------------------------------- ListDirectory
+
+TEST_F(PlatformFile, ListDirectorySortsAndMarksEntries) {
+  Put(dir_.In("b.txt"), "b");
+  Put(dir_.In(".hidden"), "h");
+  Put(dir_.In("a.txt"), "a");
+  Put(dir_.In("Zeta"), "z");
+  Put(dir_.In("..dots"), "d");
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In(".git")));
+  Put(dir_.In("sub/inner.txt"), "i");  // not listed: only one level
+
+  struct Expected {
+    const char* name;
+    bool isDirectory;
+    bool isHidden;
+  };
+  const Expected expected[] = {
+      {"..dots", false, true}, {".git", true, true},  {".hidden", false, true},
+      {"Zeta", false, false},  {"a.txt", false, false}, {"b.txt", false, false},
+      {"sub", true, false},
+  };
+  std::vector<platform::DirEntry> entries = platform::ListDirectory(dir_.Path());
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, expected[i].name) << "entry " << i;
+    EXPECT_EQ(entries[i].isDirectory, expected[i].isDirectory) << entries[i].name;
+    EXPECT_EQ(entries[i].isHidden, expected[i].isHidden) << entries[i].name;
+  }
+}
+
+TEST_F(PlatformFile, ListDirectoryWithTrailingSlashStillMarksFolders) {
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
+  Put(dir_.In("file"), "f");
+  std::vector<platform::DirEntry> entries = platform::ListDirectory(dir_.Path() + "/");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "file");
+  EXPECT_FALSE(entries[0].isDirectory);
+  EXPECT_EQ(entries[1].name, "sub");
+  EXPECT_TRUE(entries[1].isDirectory);
+}
+
+TEST_F(PlatformFile, ListDirectoryOfEmptyMissingOrFileIsEmpty) {
+  EXPECT_TRUE(platform::ListDirectory(dir_.Path()).empty());
+  EXPECT_TRUE(platform::ListDirectory(dir_.In("absent")).empty());
+  Put(dir_.In("f"), "x");
+  EXPECT_TRUE(platform::ListDirectory(dir_.In("f")).empty());
+}
+
+}  // namespace
