@@ -82,7 +82,8 @@ TEST(ParseRequest, ReadsContentLengthLikeADecimalInteger) {
 }
 
 TEST(ParseRequest, TextEndsAtItsFirstZeroByte) {
-  RequestInfo r = Parse(std::string("GET /a.html HTTP/1.1\r\n\0Host: x\r\n\r\n", 36));
+  using namespace std::string_literals;
+  RequestInfo r = Parse("GET /a.html HTTP/1.1\r\n\0Host: x\r\n\r\n"s);
   EXPECT_EQ(r.filePath, "a.html");
   EXPECT_EQ(r.host, "");
 }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the build tools on Debian when they are missing, then builds the
+# server, the settings tool and the tests into build/.
+# Usage: bash scripts/setup.sh [extra cmake options]
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the named Debian packages that are not installed yet.
+install_missing() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  echo "setup: installing ${missing[*]}"
+  # A fresh machine has empty package lists: without this, install finds nothing.
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing g++ cmake make libgtest-dev libc6-dev
+
+build_dir="${QB_BUILD_DIR:-$repo/build}"
+cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: unit and integration tests (also once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer) and the
+# end-to-end tests in headless Chromium.
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+failed_steps=()
+
+step() {
+  local name="$1"
+  shift
+  echo "=== $name"
+  if ! "$@" 2>&1 | tee "$logs/$name.log"; then
+    failed_steps+=("$name")
+  fi
+}
+
+# Build failures end the run: nothing below could mean anything.
+QB_BUILD_DIR="$repo/build" bash "$repo/scripts/setup.sh" -DQB_WERROR=ON || exit 1
+QB_BUILD_DIR="$repo/build-asan" QB_BUILD_TYPE=Debug \
+  bash "$repo/scripts/setup.sh" -DQB_WERROR=ON -DQB_SANITIZE=ON || exit 1
+bash "$repo/scripts/install-e2e.sh" || exit 1
+
+step ctest ctest --test-dir "$repo/build" -j2 --output-on-failure
+step ctest-sanitizers env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$repo/build-asan" -j2 --output-on-failure
+step e2e env QUINTABELLE_BIN="$repo/build/quintabelle" node --test "$repo/tests/e2e/"
+
+# One closing line over all runners.
+passed=0
+failed=0
+for log in "$logs"/ctest*.log; do
+  line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+  if [ -n "$line" ]; then
+    total="$(sed -E 's/.* out of ([0-9]+)/\1/' <<<"$line")"
+    bad="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+done
+e2e_pass="$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -n 1)"
+e2e_fail="$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -n 1)"
+passed=$((passed + ${e2e_pass:-0}))
+failed=$((failed + ${e2e_fail:-0}))
+if [ "${#failed_steps[@]}" -gt 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+
+echo
+[ "${#failed_steps[@]}" -gt 0 ] && echo "failed steps: ${failed_steps[*]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
