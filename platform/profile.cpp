@@ -91,9 +91,10 @@ int ProfileInt(std::string_view value) {
   bool negative = false;
   if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
   long long n = 0;
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
   for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
     n = n * 10 + (value[i] - '0');
-    if (n > INT_MAX) n = INT_MAX;
+    if (n > limit) n = limit;
   }
   return static_cast<int>(negative ? -n : n);
 }

@@ -1,7 +1,12 @@
 // Time formatting in the classic locale and calendar normalisation.
+#include <ftw.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -51,30 +56,65 @@ class EnvGuard {
 
 // ---------------------------------------------------------------- FormatTime
 
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return ::remove(path);
+}
+
 class PlatformClock : public ::testing::Test {
  protected:
+  // When no Japanese locale is installed, one is compiled into a temporary
+  // folder (if the system can), so that the user's locale really differs
+  // from "C" while the names are checked.
+  static void SetUpTestSuite() {
+    if (locale_t installed = ::newlocale(LC_ALL_MASK, "ja_JP.UTF-8", nullptr)) {
+      ::freelocale(installed);
+      return;
+    }
+    if (::access("/usr/bin/localedef", X_OK) != 0) return;
+    char pattern[] = "/tmp/qb_locale_XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    localeDir_ = pattern;
+    std::string command = "/usr/bin/localedef -i ja_JP -f UTF-8 " + localeDir_ +
+                          "/ja_JP.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      TearDownTestSuite();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (!localeDir_.empty()) ::nftw(localeDir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    localeDir_.clear();
+  }
+
   void SetUp() override {
     const char* current = ::setlocale(LC_ALL, nullptr);
     savedLocale_ = current != nullptr ? current : "C";
   }
   void TearDown() override { ::setlocale(LC_ALL, savedLocale_.c_str()); }
 
-  // Switches the process to a user locale with other month names, when
-  // one is installed; the "C" names must come out either way.
-  void UseForeignLocale() {
+  // Switches the process to the user's Japanese locale, when there is one;
+  // the "C" names must come out either way. True when it took effect.
+  bool UseForeignLocale() {
+    if (!localeDir_.empty()) env_.Set("LOCPATH", localeDir_.c_str());
     env_.Set("LANG", "ja_JP.UTF-8");
-    for (const char* name : {"ja_JP.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-      env_.Set("LC_ALL", name);
-      if (::setlocale(LC_ALL, "") != nullptr) return;
-    }
+    env_.Set("LC_ALL", "ja_JP.UTF-8");
+    if (::setlocale(LC_ALL, "") == nullptr) return false;
+    // The plain library call now gives other names, so the check means something.
+    std::tm t{};
+    char buffer[64];
+    size_t n = std::strftime(buffer, sizeof buffer, "%B", &t);
+    EXPECT_NE(std::string(buffer, n), "January");
+    return true;
   }
 
+  static std::string localeDir_;
   std::string savedLocale_;
   EnvGuard env_;
 };
 
+std::string PlatformClock::localeDir_;
+
 TEST_F(PlatformClock, FormatTimeUsesEnglishNames) {
-  UseForeignLocale();
+  SCOPED_TRACE(UseForeignLocale() ? "user locale ja_JP.UTF-8" : "no foreign locale: C only");
   std::tm t = Fields(2024, 1, 5, 12, 34, 56);
   t.tm_wday = 5;  // Friday
   t.tm_yday = 4;
@@ -84,7 +124,7 @@ TEST_F(PlatformClock, FormatTimeUsesEnglishNames) {
 }
 
 TEST_F(PlatformClock, FormatTimeAllMonthAndDayNames) {
-  UseForeignLocale();
+  SCOPED_TRACE(UseForeignLocale() ? "user locale ja_JP.UTF-8" : "no foreign locale: C only");
   const char* months[] = {"Jan January",   "Feb February", "Mar March",    "Apr April",
                           "May May",       "Jun June",     "Jul July",     "Aug August",
                           "Sep September", "Oct October",  "Nov November", "Dec December"};

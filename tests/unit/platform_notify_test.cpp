@@ -188,12 +188,65 @@ TEST_F(PlatformNotifyConsole, AskYesNoWithoutTerminalGivesDefault) {
   const std::string question = "Quintabelleを終了しますか？";
   const std::string shown = "title: " + Utf8(u8"Quintabelleを終了しますか？");
   for (bool answer : {true, false}) {
-    ::ftruncate(captureFd_, 0);
+    ASSERT_EQ(::ftruncate(captureFd_, 0), 0);
     platform::ConfigureNotify({platform::NotifyMode::Console, answer, "title"});
     EXPECT_EQ(platform::AskYesNo(question), answer);
     std::string err = Captured();
     EXPECT_NE(err.find(shown), std::string::npos) << err;
     EXPECT_EQ(err.find(question), std::string::npos) << "Shift-JIS bytes reached the terminal";
+  }
+}
+
+TEST_F(PlatformNotifyConsole, AskYesNoOnTerminalReadsAnswer) {
+  struct Case {
+    const char* label;
+    const char* typed;
+    bool defaultAnswer;
+    bool expected;
+    int prompts;  // times the question is put
+  };
+  const Case cases[] = {
+      {"y", "y\n", false, true, 1},
+      {"Yes", "Yes\n", false, true, 1},
+      {"n", "n\n", true, false, 1},
+      {"No", "No\n", true, false, 1},
+      {"asks again after other text", "maybe\n\nyes\n", false, true, 3},
+      {"end of input gives default yes", "\x04", true, true, 1},
+      {"end of input gives default no", "\x04", false, false, 1},
+  };
+  const std::string prompt = "title: " + Utf8(u8"続けますか？") + " [y/n] ";
+  for (const Case& c : cases) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const char* slaveName = ::ptsname(master);
+    ASSERT_NE(slaveName, nullptr);
+    int slave = ::open(slaveName, O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_GE(::dup2(slave, STDIN_FILENO), 0);
+    ::close(slave);
+    std::clearerr(stdin);
+    ASSERT_TRUE(::isatty(STDIN_FILENO));
+    std::string typed = c.typed;
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+    ASSERT_EQ(::ftruncate(captureFd_, 0), 0);
+    platform::ConfigureNotify({platform::NotifyMode::Console, c.defaultAnswer, "title"});
+    ::alarm(20);  // a question that never returns ends the run instead of hanging it
+    EXPECT_EQ(platform::AskYesNo("続けますか？"), c.expected) << c.label;
+    ::alarm(0);
+    std::string err = Captured();
+    int prompts = 0;
+    for (size_t at = err.find(prompt); at != std::string::npos; at = err.find(prompt, at + 1))
+      ++prompts;
+    EXPECT_EQ(prompts, c.prompts) << c.label << ": " << err;
+
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+    std::clearerr(stdin);
+    ::close(master);
   }
 }
 

@@ -154,8 +154,6 @@ TEST_F(PlatformProfile, ReadProfileIntMissingKeyGivesFallback) {
 }
 
 TEST_F(PlatformProfile, ReadProfileIntSmallestInt) {
-  GTEST_SKIP() << "known fault: ProfileInt clamps the magnitude to INT_MAX before negating, "
-                  "so \"-2147483648\" gives -2147483647 instead of INT_MIN";
   std::string path = WriteSettings("[S]\nK=-2147483648\n");
   EXPECT_EQ(platform::ReadProfileInt(path, "S", "K", 0), INT_MIN);
   EXPECT_EQ(platform::ProfileInt("-2147483648"), INT_MIN);
