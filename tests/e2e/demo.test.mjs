@@ -1,12 +1,22 @@
 // The demo portal, served by the real server and opened in headless Chromium.
 // Run: node --test tests/e2e/
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServer } from './server.mjs';
+import { DEMO_DIR, launchBrowser, startServer } from './server.mjs';
 
 const STOP_HREF = './index.html?system=ENDSYSTEM';
 const STOP_TEXT = 'Quintabelleの終了';
+
+// The title as written in demo/index.html (a Shift-JIS file), decoded here
+// independently of the browser, so the test follows edits to the demo page.
+function demoTitle() {
+  const html = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(DEMO_DIR, 'index.html')));
+  const m = /<title>([^<]*)<\/title>/i.exec(html);
+  return m ? m[1].trim() : null;
+}
 
 describe('demo portal index.html in Chromium', { timeout: 60_000 }, () => {
   let server;
@@ -37,8 +47,9 @@ describe('demo portal index.html in Chromium', { timeout: 60_000 }, () => {
     // A charset in the Content-Type header would win over the page's own
     // <meta charset>; anything but Shift_JIS here means mojibake for the user.
     assert.equal(await page.evaluate(() => document.characterSet), 'Shift_JIS');
-    const title = await page.title();
-    assert.ok(!title.includes('\uFFFD'), `title has undecodable bytes: ${JSON.stringify(title)}`);
+    const expected = demoTitle();
+    assert.ok(expected, 'demo/index.html has no <title>');
+    assert.equal(await page.title(), expected);
     const bodyText = await page.evaluate(() => document.body?.textContent ?? '');
     assert.ok(!bodyText.includes('\uFFFD'), 'page text has undecodable bytes (U+FFFD)');
   });

@@ -237,6 +237,11 @@ async function launch({ bin, portal, port, settingsPath, extraArgs, startTimeout
   const stderr = collector();
   child.stdout.on('data', (c) => stdout.push(c));
   child.stderr.on('data', (c) => stderr.push(c));
+  // A server left running (a test that never called stop(), or timed out) must
+  // not keep the test process alive; the 'exit' hook above then kills it.
+  child.unref();
+  child.stdout.unref();
+  child.stderr.unref();
 
   let exitInfo = null;
   const exited = new Promise((resolve) => {
@@ -298,10 +303,19 @@ async function launch({ bin, portal, port, settingsPath, extraArgs, startTimeout
 
 async function kill(child, exited) {
   if (child.exitCode !== null || child.signalCode !== null) return;
+  child.ref(); // keep this process alive until the server has gone
   child.kill('SIGTERM');
-  const timer = setTimeout(() => child.kill('SIGKILL'), STOP_GRACE_MS);
-  await exited;
-  clearTimeout(timer);
+  const timers = [];
+  const gaveUp = new Promise((resolve) => {
+    timers.push(setTimeout(() => child.kill('SIGKILL'), STOP_GRACE_MS));
+    timers.push(setTimeout(() => resolve('gave up'), STOP_GRACE_MS + 5_000));
+  });
+  const outcome = await Promise.race([exited, gaveUp]);
+  timers.forEach(clearTimeout);
+  if (outcome === 'gave up') {
+    child.unref();
+    throw new Error(`e2e: server pid ${child.pid} did not exit after SIGTERM and SIGKILL`);
+  }
 }
 
 /**
