@@ -35,39 +35,7 @@ std::string UniqueName() {
   return "qbtest-" + std::to_string(getpid()) + "-" + std::to_string(random());
 }
 
-void RemoveTree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) {
-  }
-}
-
 }  // namespace
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/qb-portal-XXXXXX";
-  path_ = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
-
-void TempFolder::Write(const std::string& name, const std::string& content) const {
-  for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-    mkdir((path_ + "/" + name.substr(0, slash)).c_str(), 0755);
-  std::ofstream out(path_ + "/" + name, std::ios::binary);
-  out << content;
-}
-
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-bool TempFolder::Has(const std::string& name) const {
-  struct stat st;
-  return stat((path_ + "/" + name).c_str(), &st) == 0;
-}
 
 int FreePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);

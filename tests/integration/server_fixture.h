@@ -8,21 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace qbtest {
 
-// A folder under /tmp removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& content) const;
-  std::string Read(const std::string& name) const;
-  bool Has(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using TempFolder = TempDir;
 
 int FreePort();
 

@@ -12,32 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "support/temp_dir.h"
 #include "platform/profile.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  return ::remove(path);
-}
-
-// A fresh folder under /tmp, removed with its content afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/qb_profile_XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    if (!path_.empty()) ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string In(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using qbtest::TempDir;
 
 class PlatformProfile : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "server/core/custom_tags.h"
 #include "server/core/portal.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -86,22 +87,15 @@ TEST_F(TemplateTest, EmptyTagTextFindsTheLowestEmptySlot) {
 class MarkerTest : public TemplateTest {
  protected:
   bool HasTags(const std::string& content) {
-    char dir[] = "/tmp/qb-marker-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/page.html";
-    platform::File out = platform::File::Create(path);
-    out.Write(content);
-    out.Close();
-    platform::File page = platform::File::OpenRead(path);
+    qbtest::TempDir dir("qb-marker");
+    dir.Write("page.html", content);
+    platform::File page = platform::File::OpenRead(dir.In("page.html"));
     bool result = portal.HasCustomTags(page);
     char first = 0;
     EXPECT_EQ(page.Read(&first, 1), content.empty() ? 0 : 1);  // left at its start
     if (!content.empty()) {
       EXPECT_EQ(first, content[0]);
     }
-    page.Close();
-    platform::RemoveFile(path);
-    ::rmdir(dir);
     return result;
   }
 };
