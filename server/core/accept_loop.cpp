@@ -4,9 +4,12 @@
 // one at a time, in the order their connections were accepted.
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/notify.h"
 #include "platform/signals.h"
 #include "server/core/portal_app.h"
 #include "server/core/request_parser.h"
@@ -18,6 +21,9 @@ namespace {
 constexpr int64_t kRequestTimeoutMs = 10000;
 // Idle connections kept at most; the oldest goes first beyond that.
 constexpr size_t kMaxPending = 64;
+// The longest single wait, so that a stop signal arriving just before a
+// wait is seen soon.
+constexpr int64_t kMaxWaitMs = 1000;
 
 struct PendingConnection {
   platform::Socket socket;
@@ -52,6 +58,17 @@ ReadState ReadRequestText(PendingConnection& pending) {
 
 }  // namespace
 
+void PortalApp::Serve(platform::Socket& connection, const std::string& requestText) {
+  try {
+    HandleConnection(connection, requestText);
+  } catch (const std::bad_alloc&) {
+    platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
+  } catch (const std::exception&) {
+    // One failed request must not end the server; its connection just closes.
+  }
+  CloseConnection(connection);
+}
+
 bool PortalApp::AcceptLoop(platform::Socket& listener) {
   std::deque<PendingConnection> pending;
   std::vector<int> fds;
@@ -59,11 +76,11 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
   while (portal.quitRequested == 0 && !platform::StopSignalled()) {
     fds.assign(1, listener.Fd());
     int64_t now = platform::MonotonicMs();
-    int64_t wait = -1;
+    int64_t wait = kMaxWaitMs;
     for (const PendingConnection& p : pending) {
       fds.push_back(p.socket.Fd());
       int64_t left = p.deadlineMs > now ? p.deadlineMs - now : 0;
-      if (wait < 0 || left < wait) wait = left;
+      if (left < wait) wait = left;
     }
     if (!platform::WaitReadable(fds, static_cast<int>(wait), ready)) continue;
 
@@ -74,8 +91,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
       PendingConnection& p = pending[i];
       ReadState state = ready[i + 1] ? ReadRequestText(p) : ReadState::Waiting;
       if (state == ReadState::Complete && portal.quitRequested == 0) {
-        HandleConnection(p.socket, p.received);
-        CloseConnection(p.socket);
+        Serve(p.socket, p.received);
       } else if (state == ReadState::Waiting && now < p.deadlineMs) {
         waiting.push_back(std::move(p));
       } else {
@@ -102,8 +118,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
       // On loopback the request has often arrived with the connection.
       ReadState state = ReadRequestText(fresh);
       if (state == ReadState::Complete) {
-        HandleConnection(fresh.socket, fresh.received);
-        CloseConnection(fresh.socket);
+        Serve(fresh.socket, fresh.received);
         if (portal.quitRequested != 0) break;
         continue;
       }

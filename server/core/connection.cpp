@@ -1,8 +1,5 @@
 // One request: checks, dispatch to the modules, and the answer.
-#include <new>
-
 #include "platform/file.h"
-#include "platform/notify.h"
 #include "server/core/data_paths.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
@@ -52,12 +49,7 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
       return;
     }
     if (request.contentLength < 0) request.contentLength = 0;
-    try {
-      if (!ReadPostBody(body, requestText, request, connection)) return;
-    } catch (const std::bad_alloc&) {
-      platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
-      return;
-    }
+    if (!ReadPostBody(body, requestText, request, connection)) return;
   }
   const std::string& params = isGet ? request.target : body;
   if (CarriesSystem(params) && IsCrossSiteRequest(requestText, request.host)) {

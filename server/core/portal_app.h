@@ -33,6 +33,9 @@ class PortalApp {
   // Serves until the stop is confirmed or a stop signal arrives; false
   // when accepting failed for good.
   bool AcceptLoop(platform::Socket& listener);
+  // HandleConnection, then the connection is closed; nothing it throws
+  // ends the server.
+  void Serve(platform::Socket& connection, const std::string& requestText);
   void AnswerGet(platform::Socket& connection, RequestInfo& request);
   void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
   // Reads the rest of a POST body; false when the peer failed or stalled.
