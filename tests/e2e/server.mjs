@@ -232,7 +232,9 @@ export async function startServer({
 async function launch({ bin, portal, port, settingsPath, extraArgs, startTimeoutMs }) {
   const instance = `e2e-${process.pid}-${randomBytes(4).toString('hex')}`;
   const args = ['--settings', settingsPath, '--instance', instance, '--notify', 'console', '--answer', 'no', ...extraArgs];
-  const child = spawn(bin, args, { cwd: portal, stdio: ['ignore', 'pipe', 'pipe'] });
+  // The single-instance lock file goes to the portal and is removed with it.
+  const env = { ...process.env, XDG_RUNTIME_DIR: portal };
+  const child = spawn(bin, args, { cwd: portal, env, stdio: ['ignore', 'pipe', 'pipe'] });
   const stdout = collector();
   const stderr = collector();
   child.stdout.on('data', (c) => stdout.push(c));

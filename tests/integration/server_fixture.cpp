@@ -85,7 +85,14 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
   posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string cwd = options.workingFolder.empty() ? portal : options.workingFolder;
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  int rc = posix_spawn(&pid_, QB_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
+  // Lock files go to the portal, and are removed with it.
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + portal};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int rc = posix_spawn(&pid_, QB_SERVER_BINARY, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   if (!options.waitForPort) return true;
