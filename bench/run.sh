@@ -24,7 +24,8 @@
 #
 # Everything is bounded: each run stops at BENCH_SECONDS or BENCH_REQUESTS,
 # whichever comes first; the load only goes to 127.0.0.1. The whole script
-# takes about a minute and a half once the build is done.
+# takes about 70 s once the build is done (plus up to BENCH_QUIET_WAIT s
+# waiting for an idle machine).
 #
 # Tunables (environment):
 #   BENCH_CONC      concurrencies to measure          (default "1 8")
@@ -32,6 +33,8 @@
 #   BENCH_REQUESTS  request limit of one measured run (default 200000)
 #   BENCH_RUNS      measured runs per case; median kept (default 3)
 #   BENCH_WARMUP    warm-up seconds before each case  (default 1)
+#   BENCH_QUIET_WAIT  at most this many seconds to wait for an idle machine
+#                   before loading (default 30)
 #   BENCH_NO_BUILD  set to 1 to reuse build-bench/ as it is
 #   BENCH_NO_PIN    set to 1 not to pin servers/ab to separate CPUs
 
@@ -42,6 +45,7 @@ BENCH_SECONDS=${BENCH_SECONDS:-3}
 BENCH_REQUESTS=${BENCH_REQUESTS:-200000}
 BENCH_RUNS=${BENCH_RUNS:-3}
 BENCH_WARMUP=${BENCH_WARMUP:-1}
+BENCH_QUIET_WAIT=${BENCH_QUIET_WAIT:-30}
 BENCH_NO_BUILD=${BENCH_NO_BUILD:-0}
 BENCH_NO_PIN=${BENCH_NO_PIN:-0}
 
@@ -86,7 +90,9 @@ NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 if [ "$BENCH_NO_BUILD" != 1 ]; then
     log "building Release into build-bench/"
     cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build-bench -j2 >/dev/null
+    # Only the server target: the benchmark needs nothing else, and the tests
+    # (built by default) would double the build time.
+    cmake --build build-bench -j2 --target quintabelle >/dev/null
 fi
 SERVER=$root/build-bench/quintabelle
 [ -x "$SERVER" ] || die "no server binary at $SERVER"
@@ -104,9 +110,15 @@ cleanup() {
         kill -0 "$server_pid" 2>/dev/null && { log "server ignored SIGTERM for 5 s; killing"; kill -KILL "$server_pid" 2>/dev/null || true; }
     fi
     if [ -n "$nginx_pid" ] && kill -0 "$nginx_pid" 2>/dev/null; then
-        kill -QUIT "$nginx_pid" 2>/dev/null || true
+        local workers
+        workers=$(cat "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null || true)
+        kill -TERM "$nginx_pid" 2>/dev/null || true # fast shutdown; the master stops its worker
         for _ in $(seq 50); do kill -0 "$nginx_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$nginx_pid" 2>/dev/null || true
+        if kill -0 "$nginx_pid" 2>/dev/null; then
+            log "nginx still running 5 s after SIGTERM; killing it"
+            # shellcheck disable=SC2086
+            kill -KILL "$nginx_pid" $workers 2>/dev/null || true
+        fi
     fi
     wait 2>/dev/null || true
     rm -rf "$tmp"
@@ -116,7 +128,8 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A port that nothing listens on, below the ephemeral range ab's client
-# sockets draw from.
+# sockets draw from. Sets FREE_PORT (not echoed: a $(...) subshell would lose
+# the record of ports already handed out).
 used_ports=" "
 free_port() {
     local p
@@ -125,7 +138,7 @@ free_port() {
         case $used_ports in *" $p "*) continue ;; esac
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
             used_ports+="$p "
-            echo "$p"
+            FREE_PORT=$p
             return 0
         fi
     done
@@ -155,12 +168,12 @@ marker=$(sed -n '/^\[CUSTOMTAG\]/,/^\[/{s/\r$//;s/^QUINTABELLE=//p}' "$ini" | he
 
 bash "$here/make-static-page.sh" "$STATIC_SIZE" >"$portal/static.html"
 [ "$(wc -c <"$portal/static.html")" -eq "$STATIC_SIZE" ] || die "static page is not $STATIC_SIZE bytes"
-if [ -n "$marker" ] && grep -qF -- "$marker" "$portal/static.html"; then
+if [ -n "$marker" ] && grep -qiF -- "$marker" "$portal/static.html"; then
     die "generated static page contains the marker '$marker'"
 fi
 
-qport=$(free_port)
-nport=$(free_port)
+free_port; qport=$FREE_PORT
+free_port; nport=$FREE_PORT
 
 # Rewrite MY_PORTAL_DIR and HTTP_PORT, keeping the file's line endings; add
 # them under [SYSTEM] when the copied file lacks them.
@@ -220,8 +233,8 @@ check_url() { # name url
     printf '  %-22s HTTP %s, %s bytes' "$1" "$code" "$size"
     if [ "$1" != "quintabelle rendered" ]; then
         if cmp -s "$tmp/body" "$portal/static.html"; then printf ', identical to the file'; else printf ', DIFFERS from the file'; fi
-    elif [ -n "$marker" ] && grep -qF -- "$marker" "$tmp/body"; then
-        printf ' (marker still present in the answer)'
+    else
+        printf ' (page on disk: %s bytes)' "$(wc -c <"$portal/index.html")"
     fi
     printf '\n'
     [ "$code" = 200 ] || log "warning: $2 answered HTTP $code; figures for it measure an error answer"
@@ -230,7 +243,6 @@ echo "Answers before load:"
 check_url "nginx static" "$n_static"
 check_url "quintabelle static" "$q_static"
 check_url "quintabelle rendered" "$q_render"
-echo "  demo page on disk: $(wc -c <"$portal/index.html") bytes; marker: '${marker:-?}'"
 
 # ------------------------------------------------------------------- load --
 # One ab run; prints "rps complete length_failures other_failures non2xx".
@@ -257,35 +269,88 @@ ab_once() { # conc seconds requests url
 
 median() { sort -g | awk '{v[NR]=$1} END{ if (NR==0) print 0; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2 }'; }
 
-declare -A RPS NOTE
-measure() { # key name url conc pid
-    local key=$1 name=$2 url=$3 c=$4 pid=$5 i r complete length other non2xx
-    local runs="" notes="" totlen=0 totother=0 tot2xx=0 totreq=0
-    ab_once "$c" "$BENCH_WARMUP" 100000 "$url" >/dev/null
-    for i in $(seq "$BENCH_RUNS"); do
-        read -r r complete length other non2xx < <(ab_once "$c" "$BENCH_SECONDS" "$BENCH_REQUESTS" "$url")
-        runs+="$r "
-        totreq=$((totreq + complete)); totlen=$((totlen + length))
-        totother=$((totother + other)); tot2xx=$((tot2xx + non2xx))
-    done
-    RPS[$key:$c]=$(tr ' ' '\n' <<<"$runs" | grep . | median)
-    [ "$totother" -gt 0 ] && notes+=" FAILED(connect/receive/exception)=$totother"
-    [ "$totlen" -gt 0 ] && notes+=" size-varied=$totlen"
-    [ "$tot2xx" -gt 0 ] && notes+=" NON-2XX=$tot2xx"
-    kill -0 "$pid" 2>/dev/null || notes+=" SERVER EXITED"
-    NOTE[$key:$c]=$notes
-    printf '  c=%-3s %-22s runs: %-30s median %8.0f req/s  (%s requests)%s\n' \
-        "$c" "$name" "$runs" "${RPS[$key:$c]}" "$totreq" "$notes"
+# CPU accounting, to tell whether other work on the machine skewed a case:
+# all busy CPU time (/proc/stat) minus what the servers and this script's
+# children (ab) used, as a percentage of one CPU over the measured runs.
+# Rough: kernel time on behalf of loopback traffic is not always charged to
+# a process, so a few percent show up even on an idle machine.
+clk_tck=$(getconf CLK_TCK 2>/dev/null || echo 100)
+busy_ticks() { awk '/^cpu /{print $2+$3+$4+$7+$8+$9; exit}' /proc/stat; }
+proc_ticks() { # pid [children]: utime+stime (+cutime+cstime with "children")
+    local st
+    st=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
+    st=${st##*) } # fields from 3 on ("state" first)
+    awk -v c="${2:-}" '{ t = $12 + $13; if (c == "children") t += $14 + $15; print t }' <<<"$st"
 }
+own_ticks() {
+    local t=0 p
+    for p in "$server_pid" "$nginx_pid" $(cat "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null); do
+        t=$((t + $(proc_ticks "$p")))
+    done
+    echo $((t + $(proc_ticks $$ children)))
+}
+now_ticks() { awk -v h="$clk_tck" '{printf "%d", $1 * h}' /proc/uptime; }
+
+declare -A RPS RUNS OTHERS
+# The three cases take turns run by run (nginx, static, rendered, nginx, ...)
+# so that a burst of other work on the machine hits all of them alike rather
+# than one whole case; the median of each case's runs is kept.
+CASES=(nginx static render)
+declare -A NAME=([nginx]="nginx 1 worker" [static]="quintabelle static" [render]="quintabelle rendered")
+declare -A URL=([nginx]=$n_static [static]=$q_static [render]=$q_render)
+declare -A PID=([nginx]=$nginx_pid [static]=$server_pid [render]=$server_pid)
+measure_conc() { # conc
+    local c=$1 k r complete length other non2xx line b0 o0 t0
+    declare -A runs=() req=() len=() oth=() n2x=() busy=() own=() wall=()
+    for k in "${CASES[@]}"; do
+        ab_once "$c" "$BENCH_WARMUP" 100000 "${URL[$k]}" >/dev/null
+        runs[$k]=""; req[$k]=0; len[$k]=0; oth[$k]=0; n2x[$k]=0; busy[$k]=0; own[$k]=0; wall[$k]=0
+    done
+    for _ in $(seq "$BENCH_RUNS"); do
+        for k in "${CASES[@]}"; do
+            b0=$(busy_ticks); o0=$(own_ticks); t0=$(now_ticks)
+            # command substitution (not <(...)) so ab is reaped, and its CPU time counted, at once
+            line=$(ab_once "$c" "$BENCH_SECONDS" "$BENCH_REQUESTS" "${URL[$k]}")
+            busy[$k]=$((busy[$k] + $(busy_ticks) - b0)); own[$k]=$((own[$k] + $(own_ticks) - o0))
+            wall[$k]=$((wall[$k] + $(now_ticks) - t0))
+            read -r r complete length other non2xx <<<"$line"
+            runs[$k]+="$r "
+            req[$k]=$((req[$k] + complete)); len[$k]=$((len[$k] + length))
+            oth[$k]=$((oth[$k] + other)); n2x[$k]=$((n2x[$k] + non2xx))
+        done
+    done
+    for k in "${CASES[@]}"; do
+        local notes=""
+        OTHERS[$k:$c]=$(awk -v b="${busy[$k]}" -v o="${own[$k]}" -v t="${wall[$k]}" \
+            'BEGIN{ x = (t > 0) ? 100 * (b - o) / t : 0; if (x < 0) x = 0; printf "%.0f", x }')
+        RPS[$k:$c]=$(tr ' ' '\n' <<<"${runs[$k]}" | grep . | median)
+        RUNS[$k:$c]=${runs[$k]}
+        [ "${oth[$k]}" -gt 0 ] && notes+=" FAILED(connect/receive/exception)=${oth[$k]}"
+        [ "${len[$k]}" -gt 0 ] && notes+=" size-varied=${len[$k]}"
+        [ "${n2x[$k]}" -gt 0 ] && notes+=" NON-2XX=${n2x[$k]}"
+        kill -0 "${PID[$k]}" 2>/dev/null || notes+=" SERVER EXITED"
+        printf '  c=%-3s %-22s runs: %-30s median %8.0f req/s  (%s requests; others %s%% CPU)%s\n' \
+            "$c" "${NAME[$k]}" "${runs[$k]}" "${RPS[$k:$c]}" "${req[$k]}" "${OTHERS[$k:$c]}" "$notes"
+    done
+}
+
+# Give other work on the machine (a build, a test run) up to BENCH_QUIET_WAIT
+# seconds to finish: wait until, over one second, the CPUs were busy for less
+# than a fifth of one CPU.
+quiet_for=0
+for _ in $(seq "$BENCH_QUIET_WAIT"); do
+    b0=$(busy_ticks); t0=$(now_ticks); sleep 1
+    if [ $((100 * ($(busy_ticks) - b0))) -lt $((20 * ($(now_ticks) - t0))) ]; then break; fi
+    quiet_for=$((quiet_for + 1))
+done
+[ "$quiet_for" -gt 0 ] && log "waited ${quiet_for}s for other work on the machine to calm down"
 
 echo
 echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg) (other work on this ${ncpu}-CPU machine skews the figures)"
-echo "Load: ab, new connection per request, ${BENCH_RUNS} x ${BENCH_SECONDS}s per case (max ${BENCH_REQUESTS} requests each), ${BENCH_WARMUP}s warm-up;"
+echo "Load: ab, new connection per request, ${BENCH_RUNS} x ${BENCH_SECONDS}s per case taking turns (max ${BENCH_REQUESTS} requests each), ${BENCH_WARMUP}s warm-up;"
 if [ ${#srv_pin[@]} -gt 0 ]; then echo "      servers pinned to CPU $((ncpu - 1)), ab to CPU 0."; else echo "      no CPU pinning."; fi
 for c in $BENCH_CONC; do
-    measure nginx "nginx 1 worker" "$n_static" "$c" "$nginx_pid"
-    measure static "quintabelle static" "$q_static" "$c" "$server_pid"
-    measure render "quintabelle rendered" "$q_render" "$c" "$server_pid"
+    measure_conc "$c"
 done
 
 # ----------------------------------------------------------------- memory --
@@ -295,7 +360,7 @@ if kill -0 "$server_pid" 2>/dev/null; then
     hwm=$(status_kb "$server_pid" VmHWM)
     rss=$(status_kb "$server_pid" VmRSS)
 fi
-nginx_worker=$(cat "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null | awk '{print $1}' || true)
+nginx_worker=$(awk '{print $1}' "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null || true)
 nginx_hwm=
 [ -n "$nginx_worker" ] && nginx_hwm=$(status_kb "$nginx_worker" VmHWM)
 
@@ -316,11 +381,23 @@ row() { # label key
 row "nginx, 1 worker, static" nginx
 row "quintabelle static" static
 row "quintabelle rendered" render
+# Ratios: of the medians, and the median of the ratios within each round of
+# turns (runs a few seconds apart see the same background load, so the
+# paired figure is the steadier one on a busy machine; the verdict uses it).
+paired() { # runs-a runs-b
+    awk -v a="$1" -v b="$2" 'BEGIN{ n = split(a, x, " "); split(b, y, " "); m = 0
+        for (i = 1; i <= n; i++) if (y[i] > 0) r[++m] = x[i] / y[i]
+        if (m == 0) { print "n/a"; exit }
+        for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+        printf "%.2f", (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2 }'
+}
 for c in $BENCH_CONC; do
     s_n=$(ratio "${RPS[static:$c]}" "${RPS[nginx:$c]}")
     r_s=$(ratio "${RPS[render:$c]}" "${RPS[static:$c]}")
-    printf '  c=%-3s static/nginx   = %-5s (target >= 1.00: %s)\n' "$c" "$s_n" "$(verdict "${s_n/n\/a/0}" '>=' 1)"
-    printf '  c=%-3s rendered/static = %-5s (target >= 0.50: %s)\n' "$c" "$r_s" "$(verdict "${r_s/n\/a/0}" '>=' 0.5)"
+    s_n_p=$(paired "${RUNS[static:$c]}" "${RUNS[nginx:$c]}")
+    r_s_p=$(paired "${RUNS[render:$c]}" "${RUNS[static:$c]}")
+    printf '  c=%-3s static/nginx    = %-5s paired %-5s (target >= 1.00: %s)\n' "$c" "$s_n" "$s_n_p" "$(verdict "${s_n_p/n\/a/0}" '>=' 1)"
+    printf '  c=%-3s rendered/static = %-5s paired %-5s (target >= 0.50: %s)\n' "$c" "$r_s" "$r_s_p" "$(verdict "${r_s_p/n\/a/0}" '>=' 0.5)"
 done
 if [ -n "$hwm" ]; then
     printf '  quintabelle peak memory VmHWM = %s kB (%.2f MiB), VmRSS now %s kB (target < %d kB: %s)\n' \
@@ -330,6 +407,11 @@ else
     tail -n 20 "$tmp/quintabelle.log" >&2 || true
 fi
 [ -n "$nginx_hwm" ] && echo "  (for reference: nginx worker VmHWM = $nginx_hwm kB)"
+busiest=0
+for k in "${!OTHERS[@]}"; do [ "${OTHERS[$k]}" -gt "$busiest" ] && busiest=${OTHERS[$k]}; done
+if [ "$busiest" -gt 15 ]; then
+    echo "  WARNING: other processes used up to ${busiest}% of a CPU during a case; the figures are skewed - rerun on a quiet machine."
+fi
 
 # Clean stop: SIGTERM, and say how long it took.
 t0=$(date +%s%N)

@@ -39,7 +39,8 @@ export const CHROMIUM_ARGS = Object.freeze([
 ]);
 
 export function serverBinary() {
-  return process.env.QUINTABELLE_BIN || path.join(REPO_ROOT, 'build', 'quintabelle');
+  // Resolved here: the server runs with the portal as its working folder.
+  return path.resolve(process.env.QUINTABELLE_BIN || path.join(REPO_ROOT, 'build', 'quintabelle'));
 }
 
 /** A port on 127.0.0.1 that was free a moment ago (listen on port 0, then close). */
