@@ -16,6 +16,8 @@ constexpr int32_t kMaxPostBody = 16 * 1024 * 1024;
 constexpr int kBodyStallMs = 10000;
 // Rendered pages larger than this go to the scratch file, not memory.
 constexpr size_t kRenderMemoryLimit = 1024 * 1024;
+// Files up to this size are read whole rather than streamed.
+constexpr int64_t kSmallFile = 64 * 1024;
 
 std::string_view BaseName(std::string_view path) {
   size_t slash = path.find_last_of('/');
@@ -98,22 +100,40 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
     SendStatus(connection, kNotFound);
     return;
   }
+  // Small files are read in one go and sent from memory; large ones are
+  // streamed and never held whole.
+  std::string content;
+  bool inMemory = page.Size() <= kSmallFile && page.ReadRest(content);
+  if (inMemory) page.Close();
   // A page that a module generated is final: it is never rendered again.
-  if (path != kScratchPage && portal.HasCustomTags(page)) {
-    RenderSink sink(kScratchPage, kRenderMemoryLimit);
-    portal.RenderPage(page, std::string(BaseName(path)), sink);
-    page.Close();
-    if (!sink.Spilled()) {
-      SendPage(connection, sink.Memory(), kScratchPage);
-    } else if (sink.Finish()) {
-      platform::File rendered = platform::File::OpenRead(kScratchPage);
-      if (rendered.IsOpen()) SendFile(connection, rendered, kScratchPage);
-    }
+  bool isTemplate = path != kScratchPage &&
+                    (inMemory ? portal.HasMarker(content) : portal.HasCustomTags(page));
+  if (!isTemplate) {
+    if (inMemory)
+      SendPage(connection, content, path);
+    else
+      SendFile(connection, page, path);
   } else {
-    SendFile(connection, page, path);
+    RenderSink sink(kScratchPage, kRenderMemoryLimit);
+    std::string pageName(BaseName(path));
+    if (inMemory)
+      portal.RenderPage(content, pageName, sink);
+    else
+      portal.RenderPage(page, pageName, sink);
+    SendRendered(connection, sink);
   }
   page.Close();
-  if (platform::Exists(kScratchPage)) platform::RemoveFile(kScratchPage);
+  platform::RemoveFile(kScratchPage);  // whatever was generated has been sent
+}
+
+void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {
+  if (!sink.Spilled()) {
+    SendPage(connection, sink.Memory(), kScratchPage);
+    return;
+  }
+  if (!sink.Finish()) return;
+  platform::File rendered = platform::File::OpenRead(kScratchPage);
+  if (rendered.IsOpen()) SendFile(connection, rendered, kScratchPage);
 }
 
 void PortalApp::AnswerPost(platform::Socket& connection, RequestInfo& request,

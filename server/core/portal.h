@@ -29,9 +29,12 @@ class Portal {
   // True when the marker stands in the first bytes of the page; the page is
   // left at its start.
   bool HasCustomTags(platform::File& page) const;
+  // The same on a page held in memory.
+  bool HasMarker(std::string_view page) const;
   // Copies the page into sink with each recognised tag's block after it.
   void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink);
   // The same on a page held in memory.
+  void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink);
   std::string RenderText(std::string_view page, const std::string& pageName);
   // Lowest slot from 1 to tagCount - 1 whose text equals tagText without
   // regard to case; -1 when none does.

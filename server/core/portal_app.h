@@ -37,6 +37,8 @@ class PortalApp {
   // ends the server.
   void Serve(platform::Socket& connection, const std::string& requestText);
   void AnswerGet(platform::Socket& connection, RequestInfo& request);
+  // Sends a rendered copy from memory or from the scratch file.
+  void SendRendered(platform::Socket& connection, RenderSink& sink);
   void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
   // Reads the rest of a POST body; false when the peer failed or stalled.
   bool ReadPostBody(std::string& body, std::string_view requestText, const RequestInfo& request,

@@ -59,9 +59,11 @@ void SendFile(platform::Socket& socket, platform::File& file, std::string_view f
 }
 
 void SendPage(platform::Socket& socket, std::string_view page, std::string_view fileName) {
-  std::string headers = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
-                                  ContentTypeFor(BaseName(fileName)));
-  if (socket.SendAll(headers, !page.empty())) socket.SendAll(page);
+  // One send: a small page leaves in as few segments as possible.
+  std::string answer = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
+                                 ContentTypeFor(BaseName(fileName)));
+  answer.append(page);
+  socket.SendAll(answer);
 }
 
 void SendStatus(platform::Socket& socket, std::string_view status) {

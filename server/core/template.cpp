@@ -64,9 +64,13 @@ bool Portal::HasCustomTags(platform::File& page) const {
   char head[kMarkerWindow];
   long n = page.Read(head, sizeof head);
   page.Rewind();
-  std::string_view text(head, n > 0 ? static_cast<size_t>(n) : 0);
-  text = text.substr(0, text.find('\0'));
-  return sjis::Find(text, tags[kMarkerSlot]) != std::string_view::npos;
+  return HasMarker(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+bool Portal::HasMarker(std::string_view page) const {
+  std::string_view head = page.substr(0, kMarkerWindow);
+  head = head.substr(0, head.find('\0'));
+  return sjis::Find(head, tags[kMarkerSlot]) != std::string_view::npos;
 }
 
 void Portal::RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) {
@@ -79,10 +83,14 @@ void Portal::RenderPage(platform::File& page, const std::string& pageName, Rende
   }
 }
 
-std::string Portal::RenderText(std::string_view page, const std::string& pageName) {
-  RenderSink sink(std::string(), static_cast<size_t>(-1));
+void Portal::RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) {
   TagScanner scanner(*this, pageName, sink);
   scanner.Feed(page);
+}
+
+std::string Portal::RenderText(std::string_view page, const std::string& pageName) {
+  RenderSink sink(std::string(), static_cast<size_t>(-1));
+  RenderPage(page, pageName, sink);
   return sink.Memory();
 }
 

@@ -53,16 +53,24 @@ TEST_F(RenderTest, ScratchPageIsSentUnrenderedOnceAndDeleted) {
 }
 
 TEST_F(RenderTest, LargeTemplateIsRenderedWhole) {
-  // Larger than what is kept in memory: the copy goes through the scratch file.
-  std::string filler(700000, 'a');
-  std::string page = "<!--qb-->" + filler + "<endsystem>" + filler + "<endsystem>";
-  portal.Write("index.html", page);
+  // Streamed in pieces, with a tag across the pieces' border; and larger
+  // than what is kept in memory, so the copy goes through the scratch file.
+  for (size_t size : {65530u, 200000u, 700000u}) {
+    std::string filler(size, 'a');
+    portal.Write("index" + std::to_string(size) + ".html",
+                 "<!--qb-->" + filler + "<endsystem>" + filler + "<endsystem>");
+  }
   portal.Write("big.bin", std::string(3 * 1024 * 1024, 'z'));
   StartServer();
-  Answer answer = Split(GetPage("/index.html"));
-  std::string expected = "<!--qb-->" + filler + "<endsystem>" + kStopLink + filler + "<endsystem>" + kStopLink;
-  EXPECT_EQ(answer.headers["Content-Length"], std::to_string(expected.size()));
-  EXPECT_TRUE(answer.body == expected) << "rendered copy differs, size " << answer.body.size();
+  for (size_t size : {65530u, 200000u, 700000u}) {
+    std::string filler(size, 'a');
+    std::string link = "<a href=\"./index" + std::to_string(size) +
+                       ".html?system=ENDSYSTEM\">Quintabelleの終了</a>";
+    std::string expected = "<!--qb-->" + filler + "<endsystem>" + link + filler + "<endsystem>" + link;
+    Answer answer = Split(GetPage("/index" + std::to_string(size) + ".html"));
+    EXPECT_EQ(answer.headers["Content-Length"], std::to_string(expected.size()));
+    EXPECT_TRUE(answer.body == expected) << "rendered copy differs, size " << size;
+  }
   EXPECT_FALSE(portal.Has("tmp"));
   Answer big = Split(GetPage("/big.bin"));
   EXPECT_EQ(big.body.size(), 3u * 1024 * 1024);
