@@ -55,14 +55,14 @@ TEST_F(RenderTest, ScratchPageIsSentUnrenderedOnceAndDeleted) {
 TEST_F(RenderTest, LargeTemplateIsRenderedWhole) {
   // Streamed in pieces, with a tag across the pieces' border; and larger
   // than what is kept in memory, so the copy goes through the scratch file.
-  for (size_t size : {65530u, 200000u, 700000u}) {
+  for (size_t size : {65522u, 200000u, 700000u}) {
     std::string filler(size, 'a');
     portal.Write("index" + std::to_string(size) + ".html",
                  "<!--qb-->" + filler + "<endsystem>" + filler + "<endsystem>");
   }
   portal.Write("big.bin", std::string(3 * 1024 * 1024, 'z'));
   StartServer();
-  for (size_t size : {65530u, 200000u, 700000u}) {
+  for (size_t size : {65522u, 200000u, 700000u}) {
     std::string filler(size, 'a');
     std::string link = "<a href=\"./index" + std::to_string(size) +
                        ".html?system=ENDSYSTEM\">Quintabelleの終了</a>";
