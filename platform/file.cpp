@@ -58,6 +58,23 @@ bool File::ReadRest(std::string& out) {
   }
 }
 
+bool File::ReadExact(std::string& out, size_t size) {
+  size_t start = out.size();
+  out.resize(start + size);
+  size_t got = 0;
+  while (got < size) {
+    long n = Read(out.data() + start + got, size - got);
+    if (n < 0) {
+      out.resize(start + got);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.resize(start + got);
+  return true;
+}
+
 bool File::Write(std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd_, data.data(), data.size());

@@ -31,6 +31,8 @@ class File {
   long Read(char* buffer, size_t size);
   // Reads from the current position to the end, appending to out.
   bool ReadRest(std::string& out);
+  // Reads size bytes (fewer at the end of the file), appending to out.
+  bool ReadExact(std::string& out, size_t size);
   bool Write(std::string_view data);
   bool Rewind();
   void Close();

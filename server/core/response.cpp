@@ -37,7 +37,8 @@ const char* ContentTypeFor(std::string_view fileName) {
 std::string DateHeader(std::time_t now) {
   std::tm utc;
   if (!platform::ToUtcTime(now, utc)) return std::string();
-  return platform::FormatTime("Date: %a, %d %B %Y %H:%M:%S GMT\r\n", utc);
+  std::string date = platform::FormatUtcDate(utc);
+  return date.empty() ? date : "Date: " + date + " GMT\r\n";
 }
 
 std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType) {

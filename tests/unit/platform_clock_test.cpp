@@ -208,3 +208,17 @@ TEST_F(PlatformClock, MakeLocalIsLocalTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HTTP date is built by hand; it must read exactly as the classic
+// strftime pattern would, for every weekday, month and day width.
+TEST(PlatformClockDate, FormatUtcDateMatchesTheClassicPattern) {
+  for (std::time_t t = 0; t < 4102444800; t += 133337) {  // 1970 to 2100
+    std::tm utc;
+    ASSERT_TRUE(platform::ToUtcTime(t, utc));
+    ASSERT_EQ(platform::FormatUtcDate(utc), platform::FormatTime("%a, %d %B %Y %H:%M:%S", utc)) << t;
+  }
+}
+
+}  // namespace
