@@ -4,12 +4,10 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$repo/scripts/setup.sh" -DQB_TESTS=OFF
+QB_TARGET=quintabelle bash "$repo/scripts/setup.sh"
 
-# The demo's data folder (diaries, ToDo list, icons) is made at run time
-# inside demo/ and is not tracked.
-mkdir -p "$repo/demo/QuintabelleData/Icon"
-
+# The server makes the demo's data folder, demo/QuintabelleData (diaries,
+# ToDo list, icons), at start; it is not tracked.
 port="$(sed -n 's/^HTTP_PORT=\([0-9]*\).*/\1/p' "$repo/demo/Quintabelle.ini")"
 echo "Quintabelle serves the demo portal: open http://localhost:${port}/index.html"
 cd "$repo/demo"

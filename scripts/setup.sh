@@ -2,6 +2,8 @@
 # Installs the build tools on Debian when they are missing, then builds the
 # server, the settings tool and the tests into build/.
 # Usage: bash scripts/setup.sh [extra cmake options]
+# QB_BUILD_DIR, QB_BUILD_TYPE and QB_TARGET (one target instead of all)
+# choose another build.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,4 +29,4 @@ install_missing g++ cmake make libgtest-dev libc6-dev
 
 build_dir="${QB_BUILD_DIR:-$repo/build}"
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"$(nproc)" ${QB_TARGET:+--target "$QB_TARGET"}

@@ -19,9 +19,9 @@ step() {
 }
 
 # Build failures end the run: nothing below could mean anything.
-QB_BUILD_DIR="$repo/build" bash "$repo/scripts/setup.sh" -DQB_WERROR=ON || exit 1
+QB_BUILD_DIR="$repo/build" bash "$repo/scripts/setup.sh" -DQB_TESTS=ON -DQB_WERROR=ON || exit 1
 QB_BUILD_DIR="$repo/build-asan" QB_BUILD_TYPE=Debug \
-  bash "$repo/scripts/setup.sh" -DQB_WERROR=ON -DQB_SANITIZE=ON || exit 1
+  bash "$repo/scripts/setup.sh" -DQB_TESTS=ON -DQB_WERROR=ON -DQB_SANITIZE=ON || exit 1
 bash "$repo/scripts/install-e2e.sh" || exit 1
 
 step ctest ctest --test-dir "$repo/build" -j2 --output-on-failure

@@ -1,5 +1,7 @@
 // Start-up: settings, single instance, failures that end the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "portal_server.h"
 
@@ -99,6 +101,52 @@ TEST(Startup, StopSignalEndsTheServerCleanly) {
   ASSERT_TRUE(server.Start(portal.Path(), port));
   EXPECT_EQ(server.Stop(), 0);
   EXPECT_EQ(Connect(port), -1);
+}
+
+}  // namespace
+}  // namespace qbtest
+
+namespace qbtest {
+namespace {
+
+TEST(Startup, WithoutSystemSectionTheServerListensOnPort80) {
+  int probe = Connect(80);
+  if (probe >= 0) {
+    close(probe);
+    GTEST_SKIP() << "port 80 is taken on this machine";
+  }
+  TempFolder portal;
+  portal.Write("q.ini", "[CUSTOMTAG]\r\nQUINTABELLE=<!--qb-->\r\n");
+  portal.Write("p.html", "on port 80");
+  ServerProcess server;
+  ServerOptions options;
+  options.settingsPath = portal.In("q.ini");
+  ASSERT_TRUE(server.Start(portal.Path(), 80, options)) << server.Stderr();
+  EXPECT_EQ(Split(Get(80, "/p.html")).body, "on port 80");
+}
+
+TEST(Startup, PortalFolderExeInAnyCaseIsTheProgramsFolder) {
+  std::string binary = QB_SERVER_BINARY;
+  std::string folder = binary.substr(0, binary.rfind('/'));
+  bool hadData = access((folder + "/QuintabelleData").c_str(), F_OK) == 0;
+  TempFolder portal;
+  int port = FreePort();
+  std::string settings = SettingsText("EXE", port);
+  portal.Write("Quintabelle.ini", settings);
+  ServerProcess server;
+  ASSERT_TRUE(server.Start(portal.Path(), port)) << server.Stderr();
+  Answer answer = Split(Get(port, "/quintabelle"));  // the program itself
+  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
+  struct stat st;
+  ASSERT_EQ(stat(binary.c_str(), &st), 0);
+  EXPECT_EQ(answer.headers["Content-Length"], std::to_string(st.st_size));
+  EXPECT_EQ(access((folder + "/QuintabelleData/Icon").c_str(), F_OK), 0);
+  EXPECT_FALSE(portal.Has("QuintabelleData"));
+  EXPECT_EQ(server.Stop(), 0);
+  if (!hadData) {
+    rmdir((folder + "/QuintabelleData/Icon").c_str());
+    rmdir((folder + "/QuintabelleData").c_str());
+  }
 }
 
 }  // namespace
