@@ -300,6 +300,8 @@ async function launch({ bin, portal, port, settingsPath, extraArgs, startTimeout
     portal,
     bin,
     output: () => ({ stdout: stdout.text, stderr: stderr.text }),
+    // Resolves with { code, signal } once the server has ended by itself or been stopped.
+    exited,
     stop,
   };
 }
