@@ -31,10 +31,10 @@ struct PendingConnection {
   int64_t deadlineMs = 0;
 };
 
-// The request text is complete at its blank line, at the size of the one
-// receive, or when the peer stopped sending.
+// A request is complete at its blank line, at the collection limit, or
+// when the peer stopped sending.
 bool RequestComplete(const std::string& received) {
-  return received.size() >= kRequestTextLimit || received.find("\r\n\r\n") != std::string::npos;
+  return received.size() >= kHeaderBlockLimit || received.find("\r\n\r\n") != std::string::npos;
 }
 
 void CloseConnection(platform::Socket& socket) {
@@ -46,8 +46,8 @@ void CloseConnection(platform::Socket& socket) {
 enum class ReadState { Waiting, Complete, Failed };
 
 ReadState ReadRequestText(PendingConnection& pending) {
-  char buffer[kRequestTextLimit];
-  size_t room = kRequestTextLimit - pending.received.size();
+  char buffer[kHeaderBlockLimit];
+  size_t room = kHeaderBlockLimit - pending.received.size();
   long n = pending.socket.Receive(buffer, room);
   if (n == -2) return ReadState::Waiting;
   if (n < 0) return ReadState::Failed;
@@ -58,9 +58,9 @@ ReadState ReadRequestText(PendingConnection& pending) {
 
 }  // namespace
 
-void PortalApp::Serve(platform::Socket& connection, const std::string& requestText) {
+void PortalApp::Serve(platform::Socket& connection, const std::string& received) {
   try {
-    HandleConnection(connection, requestText);
+    HandleConnection(connection, received);
   } catch (const std::bad_alloc&) {
     platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
   } catch (const std::exception&) {

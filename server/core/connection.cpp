@@ -30,13 +30,17 @@ bool CarriesSystem(const std::string& params) {
 
 }  // namespace
 
-void PortalApp::HandleConnection(platform::Socket& connection, std::string_view requestText) {
+void PortalApp::HandleConnection(platform::Socket& connection, std::string_view received) {
   RequestInfo request;
-  ParseRequest(request, requestText);
+  ParseRequest(request, received.substr(0, kRequestTextLimit));
   bool isGet = request.method == "GET";
   bool isPost = request.method == "POST";
-  // A page of another site may not reach us under another host's name.
-  if (!request.host.empty() && !IsLoopbackHost(request.host)) {
+  // A page of another site may not reach us under another host's name,
+  // neither in the parsed text nor past its end.
+  std::string_view headers = HeaderBlock(received);
+  std::string fullHost = HeaderValue(headers, "Host: ");
+  if ((!request.host.empty() && !IsLoopbackHost(request.host)) ||
+      (!fullHost.empty() && !IsLoopbackHost(fullHost))) {
     SendStatus(connection, kForbidden);
     return;
   }
@@ -51,10 +55,10 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
       return;
     }
     if (request.contentLength < 0) request.contentLength = 0;
-    if (!ReadPostBody(body, requestText, request, connection)) return;
+    if (!ReadPostBody(body, received, request, connection)) return;
   }
   const std::string& params = isGet ? request.target : body;
-  if (CarriesSystem(params) && IsCrossSiteRequest(requestText, request.host)) {
+  if (CarriesSystem(params) && IsCrossSiteRequest(headers, request.host)) {
     SendStatus(connection, kForbidden);
     return;
   }
@@ -64,10 +68,10 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
     AnswerPost(connection, request, body);
 }
 
-bool PortalApp::ReadPostBody(std::string& body, std::string_view requestText,
+bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
                              const RequestInfo& request, platform::Socket& connection) {
   bool found = false;
-  std::string_view first = BodyInRequestText(requestText, request.contentLength, found);
+  std::string_view first = BodyInRequestText(received, request.contentLength, found);
   // Without its blank line in the request text the body cannot be told
   // apart; it counts as empty and nothing more is read.
   body.assign(first);

@@ -19,9 +19,9 @@ class PortalApp {
   // Releases the single-instance lock; runs once at program end.
   void Finish();
 
-  // Answers one request whose text (headers and the first body bytes) has
-  // arrived on the connection.
-  void HandleConnection(platform::Socket& connection, std::string_view requestText);
+  // Answers one request whose header block (and perhaps the first body
+  // bytes) has arrived on the connection.
+  void HandleConnection(platform::Socket& connection, std::string_view received);
 
   std::string exeFolder;  // ends in "/"
   platform::InstanceLock instanceMutex;
@@ -35,13 +35,13 @@ class PortalApp {
   bool AcceptLoop(platform::Socket& listener);
   // HandleConnection, then the connection is closed; nothing it throws
   // ends the server.
-  void Serve(platform::Socket& connection, const std::string& requestText);
+  void Serve(platform::Socket& connection, const std::string& received);
   void AnswerGet(platform::Socket& connection, RequestInfo& request);
   // Sends a rendered copy from memory or from the scratch file.
   void SendRendered(platform::Socket& connection, RenderSink& sink);
   void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
   // Reads the rest of a POST body; false when the peer failed or stalled.
-  bool ReadPostBody(std::string& body, std::string_view requestText, const RequestInfo& request,
+  bool ReadPostBody(std::string& body, std::string_view received, const RequestInfo& request,
                     platform::Socket& connection);
 
   AppOptions options_;

@@ -17,9 +17,9 @@ bool IsLoopbackHost(std::string_view host) {
   return false;
 }
 
-bool IsCrossSiteRequest(std::string_view requestText, std::string_view host) {
-  std::string fetchSite = HeaderValue(requestText, "Sec-Fetch-Site: ");
+bool IsCrossSiteRequest(std::string_view headers, std::string_view host) {
+  std::string fetchSite = HeaderValue(headers, "Sec-Fetch-Site: ");
   if (fetchSite == "cross-site" || fetchSite == "same-site") return true;
-  std::string origin = HeaderValue(requestText, "Origin: ");
+  std::string origin = HeaderValue(headers, "Origin: ");
   return !origin.empty() && origin != "http://" + std::string(host);
 }

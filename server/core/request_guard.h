@@ -10,4 +10,4 @@ bool IsLoopbackHost(std::string_view host);
 
 // True when a request that carries the parameter system came from another
 // site: its Sec-Fetch-Site says so, or its Origin is not http:// + host.
-bool IsCrossSiteRequest(std::string_view requestText, std::string_view host);
+bool IsCrossSiteRequest(std::string_view headers, std::string_view host);

@@ -64,11 +64,15 @@ void ParseRequest(RequestInfo& request, std::string_view text) {
   request.cookie = CutToCapacity(HeaderValue(text, "Cookie: "), RequestInfo::kCookieCapacity);
 }
 
-std::string_view BodyInRequestText(std::string_view text, int32_t contentLength, bool& found) {
-  size_t blank = text.find("\r\n\r\n");
-  found = blank != std::string_view::npos;
+std::string_view BodyInRequestText(std::string_view received, int32_t contentLength, bool& found) {
+  size_t blank = received.find("\r\n\r\n");
+  found = blank != std::string_view::npos && blank + 4 <= kRequestTextLimit;
   if (!found || contentLength <= 0) return std::string_view();
-  return text.substr(blank + 4, static_cast<size_t>(contentLength));
+  return received.substr(blank + 4, static_cast<size_t>(contentLength));
+}
+
+std::string_view HeaderBlock(std::string_view received) {
+  return received.substr(0, received.find("\r\n\r\n"));
 }
 
 void EndBodyText(std::string& body) {

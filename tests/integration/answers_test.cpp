@@ -152,12 +152,26 @@ TEST_F(AnswersTest, RequestTextMayArriveInPieces) {
   EXPECT_EQ(Split(answer).body, "<html>plain</html>\n");
 }
 
-TEST_F(AnswersTest, HeadersBeyondTheFirstKilobyteCountAsAbsent) {
-  std::string filler = "X-Filler: " + std::string(1100, 'x') + "\r\n";
-  // The Host header stands beyond the first 1024 bytes: it is not seen, so
-  // even a foreign name passes, and the page is served.
-  EXPECT_EQ(Split(Exchange(port, "GET /plain.html HTTP/1.1\r\n" + filler + "Host: evil.example\r\n\r\n")).status,
+TEST_F(AnswersTest, HostBeyondTheFirstKilobyteIsStillChecked) {
+  // Only the first 1024 bytes are parsed, so a long target would push the
+  // Host header out of sight; the check still sees it.
+  std::string target = "/plain.html?system=Cale&pad=" + std::string(1100, 'x');
+  EXPECT_EQ(Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: evil.example\r\n\r\n"),
+            "HTTP/1.0 403 Forbidden\r\nContent-Type: text/html\r\n\r\n403 Forbidden");
+  EXPECT_EQ(Split(Exchange(port, "GET " + target + " HTTP/1.1\r\n" + HostHeader() + "\r\n")).status,
             "HTTP/1.0 200 OK");
+  // A header block that never ends is taken as far as it came.
+  std::string endless = "GET /plain.html HTTP/1.1\r\n" + HostHeader() + "X-Filler: " + std::string(9000, 'x');
+  EXPECT_EQ(Split(Exchange(port, endless)).status, "HTTP/1.0 200 OK");
+}
+
+TEST_F(AnswersTest, PostWhoseBlankLineIsBeyondTheFirstKilobyteHasAnEmptyBody) {
+  std::string filler = "X-Filler: " + std::string(1100, 'x') + "\r\n";
+  EXPECT_EQ(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: 16\r\n" +
+                               filler + "\r\nsystem=ENDSYSTEM"),
+            "");
+  EXPECT_TRUE(server.Running());
+  EXPECT_EQ(server.Stderr(), "");  // no question was asked: the body never reached the dispatcher
 }
 
 }  // namespace

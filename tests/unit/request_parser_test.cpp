@@ -97,6 +97,20 @@ TEST(PostBody, TakesBytesAfterTheBlankLineUpToContentLength) {
   EXPECT_EQ(BodyInRequestText(text, 0, found), "");
   EXPECT_EQ(BodyInRequestText("POST / HTTP/1.1\r\nContent-Length: 5\r\n", 5, found), "");
   EXPECT_FALSE(found);
+
+  // The blank line must end within the first 1024 bytes; the body bytes
+  // that arrived with it may lie beyond them.
+  std::string head = "POST / HTTP/1.1\r\nX: " + std::string(1000, 'x');
+  head.resize(1020);
+  EXPECT_EQ(BodyInRequestText(head + "\r\n\r\n" + std::string(3000, 'b'), 3000, found).size(), 3000u);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(BodyInRequestText(head + "x\r\n\r\nbody", 4, found), "");
+  EXPECT_FALSE(found);
+}
+
+TEST(PostBody, HeaderBlockEndsAtTheBlankLine) {
+  EXPECT_EQ(HeaderBlock("GET / HTTP/1.1\r\nHost: a\r\n\r\nOrigin: b"), "GET / HTTP/1.1\r\nHost: a");
+  EXPECT_EQ(HeaderBlock("GET / HTTP/1.1\r\nHost: a"), "GET / HTTP/1.1\r\nHost: a");
 }
 
 TEST(PostBody, EndsAtTheFirstLineEndOrZeroByte) {
