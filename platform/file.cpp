@@ -15,6 +15,7 @@ namespace platform {
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
+    openSize_ = other.openSize_;
     fd_ = other.Release();
   }
   return *this;
@@ -28,7 +29,9 @@ File File::OpenRead(const std::string& path) {
     ::close(fd);
     return File();
   }
-  return File(fd);
+  File file(fd);
+  file.openSize_ = st.st_size;
+  return file;
 }
 
 File File::Create(const std::string& path) {

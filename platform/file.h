@@ -13,7 +13,7 @@ class File {
  public:
   File() = default;
   explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.Release()) {}
+  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -27,6 +27,8 @@ class File {
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   int64_t Size() const;
+  // The size seen when OpenRead opened the file, without asking again.
+  int64_t OpenSize() const { return openSize_; }
   // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
   long Read(char* buffer, size_t size);
   // Reads from the current position to the end, appending to out.
@@ -44,6 +46,7 @@ class File {
 
  private:
   int fd_ = -1;
+  int64_t openSize_ = -1;
 };
 
 struct DirEntry {

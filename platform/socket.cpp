@@ -67,6 +67,10 @@ bool Socket::SendAll(std::string_view data, bool more) {
 }
 
 bool Socket::SendFileBody(File& file, int64_t length) {
+  // The last short segment of a file goes out at once, not after the ACK
+  // of the one before it.
+  int on = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   off_t offset = 0;
   while (offset < length) {
     ssize_t n = ::sendfile(fd_, file.Fd(), &offset, static_cast<size_t>(length - offset));
@@ -135,8 +139,6 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
     return Socket();
   }
   peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
-  int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return Socket(fd);
 }
 

@@ -107,7 +107,7 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
   // Small files are read in one go and sent from memory; large ones are
   // streamed and never held whole.
   std::string content;
-  int64_t size = page.Size();
+  int64_t size = page.OpenSize();
   bool inMemory = size >= 0 && size <= kSmallFile && page.ReadExact(content, static_cast<size_t>(size));
   if (inMemory) page.Close();
   // A page that a module generated is final: it is never rendered again.
