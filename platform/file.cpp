@@ -38,12 +38,6 @@ File File::Create(const std::string& path) {
   return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
-int64_t File::Size() const {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
-}
-
 long File::Read(char* buffer, size_t size) {
   for (;;) {
     ssize_t n = ::read(fd_, buffer, size);
@@ -122,7 +116,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   File file = File::OpenRead(path);
   if (!file.IsOpen()) return false;
   out.clear();
-  int64_t size = file.Size();
+  int64_t size = file.OpenSize();
   if (size > 0) out.reserve(static_cast<size_t>(size));
   return file.ReadRest(out);
 }

@@ -26,8 +26,7 @@ class File {
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
-  int64_t Size() const;
-  // The size seen when OpenRead opened the file, without asking again.
+  // The size seen when OpenRead opened the file; -1 for other files.
   int64_t OpenSize() const { return openSize_; }
   // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
   long Read(char* buffer, size_t size);

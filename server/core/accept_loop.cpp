@@ -2,7 +2,6 @@
 // handled only once its text has arrived, so a browser's idle spare
 // connection never holds the server. Requests are still served strictly
 // one at a time, in the order their connections were accepted.
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <new>

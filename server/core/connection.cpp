@@ -19,10 +19,8 @@ constexpr size_t kRenderMemoryLimit = 1024 * 1024;
 // Files up to this size are read whole rather than streamed.
 constexpr int64_t kSmallFile = 64 * 1024;
 
-std::string_view BaseName(std::string_view path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
+// A Host that is there and names another machine.
+bool IsForeignHost(std::string_view host) { return !host.empty() && !IsLoopbackHost(host); }
 
 bool CarriesSystem(const std::string& params) {
   return !GetParam(params, "system", 7, 12).empty();
@@ -38,9 +36,7 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
   // A page of another site may not reach us under another host's name,
   // neither in the parsed text nor past its end.
   std::string_view headers = HeaderBlock(received);
-  std::string fullHost = HeaderValue(headers, "Host: ");
-  if ((!request.host.empty() && !IsLoopbackHost(request.host)) ||
-      (!fullHost.empty() && !IsLoopbackHost(fullHost))) {
+  if (IsForeignHost(request.host) || IsForeignHost(HeaderValue(headers, "Host: "))) {
     SendStatus(connection, kForbidden);
     return;
   }

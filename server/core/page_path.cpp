@@ -1,5 +1,10 @@
 #include "server/core/page_path.h"
 
+std::string_view BaseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool IsPortalPath(std::string_view path) {
   if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
   if (path.size() >= 2 && path[1] == ':') return false;

@@ -1,7 +1,11 @@
-// Whether a requested path stays inside the portal folder.
+// Requested paths: whether they stay inside the portal folder, and the
+// page's own name.
 #pragma once
 
 #include <string_view>
 
 // False for an empty path, a root or drive prefix, and any ".." step.
 bool IsPortalPath(std::string_view path);
+
+// The name without its folders: "sub/page.html" gives "page.html".
+std::string_view BaseName(std::string_view path);

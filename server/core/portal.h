@@ -35,7 +35,6 @@ class Portal {
   void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink);
   // The same on a page held in memory.
   void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink);
-  std::string RenderText(std::string_view page, const std::string& pageName);
   // Lowest slot from 1 to tagCount - 1 whose text equals tagText without
   // regard to case; -1 when none does.
   int FindTag(std::string_view tagText) const;

@@ -1,6 +1,7 @@
 #include "server/core/response.h"
 
 #include "platform/clock.h"
+#include "server/core/page_path.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr ContentType kContentTypes[] = {
     {"mpg", "video/mpeg"},       {"zip", "application/zip"},   {"pdf", "application/pdf"},
     {"swf", "application/x-shockwave-flash"},
 };
-
-std::string_view BaseName(std::string_view path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -53,7 +49,7 @@ std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentT
 bool SendText(platform::Socket& socket, std::string_view text) { return socket.SendAll(text); }
 
 void SendFile(platform::Socket& socket, platform::File& file, std::string_view fileName) {
-  int64_t length = file.Size();
+  int64_t length = file.OpenSize();
   if (length < 0) length = 0;
   std::string headers = OkHeaders(length, platform::Now(), ContentTypeFor(BaseName(fileName)));
   if (socket.SendAll(headers, length > 0)) socket.SendFileBody(file, length);

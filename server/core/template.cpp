@@ -88,12 +88,6 @@ void Portal::RenderPage(std::string_view page, const std::string& pageName, Rend
   scanner.Feed(page);
 }
 
-std::string Portal::RenderText(std::string_view page, const std::string& pageName) {
-  RenderSink sink(std::string(), static_cast<size_t>(-1));
-  RenderPage(page, pageName, sink);
-  return sink.Memory();
-}
-
 int Portal::FindTag(std::string_view tagText) const {
   for (int slot = 1; slot < tagCount; ++slot)
     if (sjis::EqualsNoCase(tagText, tags[static_cast<size_t>(slot)])) return slot;

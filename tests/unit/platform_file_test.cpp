@@ -99,7 +99,7 @@ TEST_F(PlatformFile, OpenReadOpensRegularFile) {
   Put(dir_.In("f.txt"), "hello world");
   platform::File file = platform::File::OpenRead(dir_.In("f.txt"));
   ASSERT_TRUE(file.IsOpen());
-  EXPECT_EQ(file.Size(), 11);
+  EXPECT_EQ(file.OpenSize(), 11);
   char buffer[5];
   ASSERT_EQ(file.Read(buffer, sizeof buffer), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");

@@ -22,7 +22,11 @@ class TemplateTest : public ::testing::Test {
     portal.tagCount = 15;
   }
 
-  std::string Render(const std::string& page) { return portal.RenderText(page, "index.html"); }
+  std::string Render(const std::string& page) {
+    RenderSink sink(std::string(), static_cast<size_t>(-1));  // never spills
+    portal.RenderPage(page, "index.html", sink);
+    return sink.Memory();
+  }
 
   Portal portal;
 };
