@@ -36,8 +36,10 @@ bool RequestComplete(const std::string& received) {
   return received.size() >= kHeaderBlockLimit || received.find("\r\n\r\n") != std::string::npos;
 }
 
-void CloseConnection(platform::Socket& socket) {
-  socket.DrainPending();
+// drain: bytes beyond the request may still wait unread; they are read
+// first, or closing would reset the connection under the answer.
+void CloseConnection(platform::Socket& socket, bool drain = true) {
+  if (drain) socket.DrainPending();
   socket.ShutdownBoth();
   socket.Close();
 }
@@ -65,7 +67,9 @@ void PortalApp::Serve(platform::Socket& connection, const std::string& received)
   } catch (const std::exception&) {
     // One failed request must not end the server; its connection just closes.
   }
-  CloseConnection(connection);
+  // A GET that ended at its blank line left nothing unread.
+  bool exact = received.starts_with("GET ") && received.ends_with("\r\n\r\n");
+  CloseConnection(connection, !exact);
 }
 
 bool PortalApp::AcceptLoop(platform::Socket& listener) {

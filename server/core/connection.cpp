@@ -54,10 +54,13 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
     if (!ReadPostBody(body, received, request, connection)) return;
   }
   const std::string& params = isGet ? request.target : body;
-  if (CarriesSystem(params) && IsCrossSiteRequest(headers, request.host)) {
+  bool command = CarriesSystem(params);
+  if (command && IsCrossSiteRequest(headers, request.host)) {
     SendStatus(connection, kForbidden);
     return;
   }
+  // Only a module that ran may have left a generated page behind.
+  if (command) scratchMayExist_ = true;
   if (isGet)
     AnswerGet(connection, request);
   else
@@ -121,10 +124,13 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
       portal.RenderPage(content, pageName, sink);
     else
       portal.RenderPage(page, pageName, sink);
+    if (sink.Spilled()) scratchMayExist_ = true;
     SendRendered(connection, sink);
   }
   page.Close();
-  platform::RemoveFile(kScratchPage);  // whatever was generated has been sent
+  // Whatever was generated has been sent.
+  if (scratchMayExist_) platform::RemoveFile(kScratchPage);
+  scratchMayExist_ = false;
 }
 
 void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {

@@ -45,4 +45,7 @@ class PortalApp {
                     platform::Socket& connection);
 
   AppOptions options_;
+  // The scratch page may be on disk: left from an earlier run, written by a
+  // module, or spilled by a large render. A plain page view need not look.
+  bool scratchMayExist_ = true;
 };

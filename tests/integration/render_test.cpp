@@ -52,6 +52,17 @@ TEST_F(RenderTest, ScratchPageIsSentUnrenderedOnceAndDeleted) {
   EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
 }
 
+TEST_F(RenderTest, ScratchPageLeftByACommandGoesWithTheNextPage) {
+  portal.Write("index.html", "plain");
+  StartServer();
+  EXPECT_EQ(Split(GetPage("/index.html")).body, "plain");
+  // As a module would: the page is written while a command is handled and
+  // never fetched; the next page sent takes it away.
+  portal.Write("tmp", "generated");
+  EXPECT_EQ(Split(GetPage("/index.html?system=Cale&mode=change")).body, "plain");
+  EXPECT_FALSE(portal.Has("tmp"));
+}
+
 TEST_F(RenderTest, LargeTemplateIsRenderedWhole) {
   // Streamed in pieces, with a tag across the pieces' border; and larger
   // than what is kept in memory, so the copy goes through the scratch file.
