@@ -2,7 +2,6 @@
 // handled only once its text has arrived, so a browser's idle spare
 // connection never holds the server. Requests are still served strictly
 // one at a time, in the order their connections were accepted.
-#include <deque>
 #include <exception>
 #include <new>
 #include <vector>
@@ -73,7 +72,7 @@ void PortalApp::Serve(platform::Socket& connection, const std::string& received)
 }
 
 bool PortalApp::AcceptLoop(platform::Socket& listener) {
-  std::deque<PendingConnection> pending;
+  std::vector<PendingConnection> pending;  // in order of acceptance
   std::vector<int> fds;
   std::vector<bool> ready;
   while (portal.quitRequested == 0 && !platform::StopSignalled()) {
@@ -88,20 +87,22 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
     if (!platform::WaitReadable(fds, static_cast<int>(wait), ready)) continue;
 
     // Requests first, oldest connection first; a stop ends the loop at once.
-    std::deque<PendingConnection> waiting;
+    // Those still waiting move up in place, keeping their order.
     now = platform::MonotonicMs();
+    size_t kept = 0;
     for (size_t i = 0; i < pending.size(); ++i) {
       PendingConnection& p = pending[i];
       ReadState state = ready[i + 1] ? ReadRequestText(p) : ReadState::Waiting;
       if (state == ReadState::Complete && portal.quitRequested == 0) {
         Serve(p.socket, p.received);
       } else if (state == ReadState::Waiting && now < p.deadlineMs) {
-        waiting.push_back(std::move(p));
+        if (kept != i) pending[kept] = std::move(p);
+        ++kept;
       } else {
         CloseConnection(p.socket);
       }
     }
-    pending.swap(waiting);
+    pending.resize(kept);
     if (portal.quitRequested != 0) break;
     if (!ready[0]) continue;
 
@@ -131,7 +132,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
       }
       if (pending.size() >= kMaxPending) {
         CloseConnection(pending.front().socket);
-        pending.pop_front();
+        pending.erase(pending.begin());
       }
       pending.push_back(std::move(fresh));
     }
