@@ -1,7 +1,74 @@
+// The Week commands: "change" moves the week, "edit" builds the day entry
+// page with the week view, "regist" saves a day's text.
 #include "server/calendar/week_system.h"
 
-// The week module is not built yet: it handles nothing and writes no block.
+#include <string_view>
 
-int WeekSystem::HandleRequest(const std::string&, RequestInfo&) { return 0; }
+#include "server/calendar/date_params.h"
+#include "server/calendar/day_entry_page.h"
+#include "server/calendar/diary_commands.h"
+#include "server/core/params.h"
 
-void WeekSystem::WriteWeekBlock(std::string&, const std::string&) {}
+namespace {
+
+constexpr size_t kChangeDayCapacity = 16;
+constexpr size_t kVectorCapacity = 12;
+constexpr int kWeek = 7;
+
+using Command = int (*)(WeekSystem& week, const std::string& params, RequestInfo& request);
+
+// Any other vector leaves the week where it is.
+int StepOf(std::string_view vector) {
+  if (vector == "back") return -kWeek;
+  if (vector == "fwrd") return kWeek;
+  return 0;
+}
+
+int Change(WeekSystem& week, const std::string& params, RequestInfo&) {
+  std::optional<RawDate> raw = ReadRawDate(params, kChangeDayCapacity);
+  std::string vector = GetParam(params, "vector", 7, kVectorCapacity);
+  if (!raw || vector.empty()) return 0;
+  int year = raw->Year();
+  int month = raw->Month();
+  int day = raw->Day() + StepOf(vector);
+  if (!StepDate(year, month, day)) return 0;
+  std::optional<CalendarDate> date = MakeDate(year, month, day);
+  if (!date) return 0;
+  week.shownDate.Choose(*date);
+  return 1;
+}
+
+int Edit(WeekSystem& week, const std::string& params, RequestInfo& request) {
+  std::optional<RawDate> raw = ReadRawDate(params);
+  if (!raw) return 0;
+  std::optional<CalendarDate> date = MakeDate(raw->Year(), raw->Month(), raw->Day(), 1);
+  if (!date) return 0;
+  week.shownDate.Choose(*date);
+  CalendarBlock block = [&week](std::string& out, const std::string& pageName) {
+    week.WriteWeekBlock(out, pageName);
+  };
+  return WriteDayEntryPage(request, "Week", *date, block);
+}
+
+// The saved day is not chosen: the page afterwards shows the current week.
+int Regist(WeekSystem&, const std::string& params, RequestInfo&) {
+  return RegistDayText(params, nullptr);
+}
+
+struct Mode {
+  std::string_view name;
+  Command command;
+};
+
+constexpr Mode kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+
+}  // namespace
+
+int WeekSystem::HandleRequest(const std::string& params, RequestInfo& request) {
+  std::string mode = GetParam(params, "mode", 5, kModeCapacity);
+  if (mode.empty()) return 0;
+  for (const Mode& m : kModes)
+    if (m.name == mode) return m.command(*this, params, request) != 0;
+  // Unknown modes are handled by doing nothing.
+  return 1;
+}

@@ -1,0 +1,112 @@
+#include "server/calendar/month_diary.h"
+
+#include <cstdio>
+
+#include "platform/file.h"
+#include "server/calendar/local_date.h"
+#include "server/core/comment_text.h"
+#include "server/core/data_paths.h"
+
+namespace {
+
+constexpr std::string_view kEndLine = "<--EOM-->";
+
+// Lines of a text file: LF or CR LF ends a line and is not part of it.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  // The next line; false when the text is used up. With finalEmpty, a text
+  // that is empty or ends in a line end yields one last empty line, as a
+  // reader that tests for the end only after each read sees it.
+  bool Next(std::string_view& line, bool finalEmpty = false) {
+    if (pos_ > text_.size()) return false;
+    if (pos_ == text_.size() && !finalEmpty) return false;
+    size_t lf = text_.find('\n', pos_);
+    size_t end = lf == std::string_view::npos ? text_.size() : lf;
+    line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = lf == std::string_view::npos ? text_.size() + 1 : lf + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+std::string HeaderLine(int day) {
+  char header[32];
+  std::snprintf(header, sizeof header, "###%.2d###", day);
+  return header;
+}
+
+}  // namespace
+
+std::string MonthFileName(int year, int month) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/%d%.2d.log", kDataFolder, year, month);
+  return name;
+}
+
+MonthDiary::MonthDiary(int year, int month) {
+  std::string path = MonthFileName(year, month);
+  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, content_)) content_.clear();
+}
+
+bool MonthDiary::ReadDayText(std::string& text, int day) const {
+  const std::string header = HeaderLine(day);
+  Lines lines(content_);
+  std::string_view line;
+  for (;;) {
+    if (!lines.Next(line)) return false;
+    if (line == header) break;
+  }
+  std::string gathered;
+  while (lines.Next(line)) {
+    if (line == kEndLine) {
+      if (!gathered.empty()) gathered.resize(gathered.size() - 2);
+      text += gathered;
+      return true;
+    }
+    gathered.append(line).append("\r\n");
+  }
+  text += gathered;
+  return false;
+}
+
+bool ReadDayText(std::string& text, int year, int month, int day) {
+  return MonthDiary(year, month).ReadDayText(text, day);
+}
+
+std::string WithDaySaved(std::string_view old, int day, std::string_view decodedText) {
+  const std::string header = HeaderLine(day);
+  std::string out;
+  out.reserve(old.size() + decodedText.size() + 32);
+  Lines lines(old);
+  std::string_view line;
+  while (lines.Next(line, true)) {
+    if (line != header) {
+      out.append(line).append("\r\n");
+      continue;
+    }
+    // Every section of the day goes, wherever it stands.
+    while (lines.Next(line, true) && line != kEndLine) {
+    }
+  }
+  out.append(header).append("\r\n");
+  out.append(decodedText);
+  out.append("\r\n").append(kEndLine);
+  return out;
+}
+
+bool SaveDayText(std::time_t time, std::string_view value) {
+  std::optional<CalendarDate> date = LocalDateOf(time);
+  if (!date) return false;
+  std::string path = MonthFileName(date->year, date->month);
+  std::string old;
+  // A month file that is there but cannot be read is left alone rather
+  // than replaced by one that would lack its other days.
+  if (platform::Exists(path) && !platform::ReadWholeFile(path, old)) return false;
+  return platform::WriteFileAtomic(path, WithDaySaved(old, date->day, DecodeWithLineBreaks(value)));
+}
