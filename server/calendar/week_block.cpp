@@ -53,16 +53,36 @@ void AppendWeekLink(std::string& out, const std::string& pageName, std::string_v
   out.append("\">").append(caption).append("</a>");
 }
 
-void AppendRow(std::string& out, const std::string& pageName, const WeekRow& row) {
+// The month files of the week, each read once: a week spans one or two.
+class WeekDiaries {
+ public:
+  std::string DayText(int year, int month, int day) {
+    if (!diary_ || year != year_ || month != month_) {
+      diary_.emplace(year, month);
+      year_ = year;
+      month_ = month;
+    }
+    std::string text;
+    diary_->ReadDayText(text, day);
+    return text;
+  }
+
+ private:
+  std::optional<MonthDiary> diary_;
+  int year_ = 0;
+  int month_ = 0;
+};
+
+void AppendRow(std::string& out, const std::string& pageName, const WeekRow& row,
+               WeekDiaries& diaries) {
   out.append(IsToday(row.year, row.month, row.day) ? kTodayCell : kDayCell);
   out.append("<a href=\"./").append(pageName).append("?system=Week&mode=edit&year=");
   out.append(std::to_string(row.year)).append("&month=").append(std::to_string(row.month));
   out.append("&day=").append(std::to_string(row.day)).append("\">");
   out.append(row.label);
   out.append(kTextCell);
-  std::string text;
-  ReadDayText(text, row.year, row.month, row.day);
-  std::string html = TextToHtml(text);
+  // A section without end line shows what it holds.
+  std::string html = TextToHtml(diaries.DayText(row.year, row.month, row.day));
   out.append(html.empty() ? std::string_view("<br>") : std::string_view(html));
   out.append("</td></tr>\r\n");
 }
@@ -91,6 +111,7 @@ void WeekSystem::WriteWeekBlock(std::string& out, const std::string& pageName) {
   AppendWeekLink(out, pageName, "fwrd", *start, "&gt;&gt;");
   out.append(
       "</td></tr><tr><td colspan=2><table border=1 width='100%' cellcpacing=0 cellpadding=0>\r\n");
-  for (const WeekRow& row : *rows) AppendRow(out, pageName, row);
+  WeekDiaries diaries;
+  for (const WeekRow& row : *rows) AppendRow(out, pageName, row, diaries);
   out.append("</table></td></tr></table></p>\r\n");
 }
