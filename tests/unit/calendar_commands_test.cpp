@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char kPage[] = "<html>\r\n<head><title>t</title></head>\r\n<body bgcolor=white>\r\nmore\r\n</body></html>\r\n";
+constexpr char kPage[] =
+    "<html>\r\n<head><title>t</title></head>\r\n<body bgcolor=white>\r\nmore\r\n</body></html>\r\n";
 constexpr char kHead[] = "<head><title>t</title></head>\r\n<body bgcolor=white>\r\n";
 constexpr char kTableStart[] = "\r\n<table bordar=0 width='450pt' align=\"center\"><tr><td align=\"center\">";
 
@@ -119,14 +120,17 @@ TEST_F(CalendarCommandsTest, CaleEditPageWithoutCalendar) {
 
 TEST_F(CalendarCommandsTest, CaleEditPageEmbedsTheMonthInTheChosenStyle) {
   folder.Write("QuintabelleData/200405.log", "\r\n###03###\r\nnote\r\n<--EOM-->");
+  const std::string framed =
+      "padding: 2px; margin: 0px;\"><a href=\"./index.html?system=Cale&mode=edit&view=2&year=2004&month=5"
+      "&day=3\" title=\"note\">3</a>";
   const struct {
     const char* view;
-    const char* marked;  // how day 3, which has a text, looks
+    std::string marked;  // how day 3, which has a text, looks
   } cases[] = {
       {"2", "title=\"note\"><b><em>3</em></b></a>"},
-      {"1", "padding: 2px; margin: 0px;\"><a href=\"./index.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=3\" title=\"note\">3</a>"},
-      {"0", "padding: 2px; margin: 0px;\"><a href=\"./index.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=3\" title=\"note\">3</a>"},
-      {"-1", "padding: 2px; margin: 0px;\"><a href=\"./index.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=3\" title=\"note\">3</a>"},
+      {"1", framed},
+      {"0", framed},
+      {"-1", framed},
   };
   for (const auto& c : cases) {
     request.SetFilePath("index.html");

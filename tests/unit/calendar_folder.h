@@ -19,8 +19,9 @@ class PortalFolder {
     if (::chdir(dir_.Path().c_str()) != 0) previous_.clear();
   }
   ~PortalFolder() {
-    if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) {
-    }
+    // Nothing to do if the way back is gone; the result is looked at only
+    // to satisfy the compiler.
+    if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) return;
   }
   PortalFolder(const PortalFolder&) = delete;
   PortalFolder& operator=(const PortalFolder&) = delete;
