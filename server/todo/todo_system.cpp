@@ -10,8 +10,9 @@ void ToDoSystem::Load() {
     platform::WriteFileAtomic(kToDoStorePath, "");
     return;
   }
+  // Only a regular file is opened: opening a pipe would wait for a writer.
   std::string text;
-  if (!platform::ReadWholeFile(kToDoStorePath, text)) {
+  if (!platform::IsRegularFile(kToDoStorePath) || !platform::ReadWholeFile(kToDoStorePath, text)) {
     storeUnreadable_ = true;
     return;
   }
