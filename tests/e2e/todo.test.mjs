@@ -8,6 +8,20 @@ import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, startServer } from './server.mjs';
 
+// Clicks a submit button and waits for the page that the redirect after
+// the post brings back.
+async function submit(page, button) {
+  await Promise.all([page.waitForEvent('framenavigated'), button.click()]);
+  await page.waitForLoadState('load');
+  assert.match(page.url(), /index\.html$/);
+}
+
+// Follows a link of a list block and waits for the page it brings.
+async function follow(page, link) {
+  await Promise.all([page.waitForEvent('framenavigated'), link.click()]);
+  await page.waitForLoadState('load');
+}
+
 const sjis = new TextDecoder('shift_jis');
 
 describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
@@ -49,8 +63,7 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     await f.locator('textarea[name=comment]').fill(text);
     await f.locator(`input[name=color][value="#${color}"]`).check();
     if (icon) await f.locator('select[name=icon]').selectOption(icon);
-    await Promise.all([page.waitForURL(/index\.html$/), f.locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
+    await submit(page, f.locator('input[type=submit]'));
   }
 
   test('the forms offer the demo icons and both palettes', async () => {
@@ -79,17 +92,14 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
   });
 
   test('▲ moves the lower entry to the top', async () => {
-    await page.locator('a', { hasText: '▲' }).nth(1).click();
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: '▲' }).nth(1));
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を買う\n卵も', '電話する']);
-    await page.locator('a', { hasText: '▼' }).first().click();
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: '▼' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['電話する', '牛乳を買う\n卵も']);
   });
 
   test('edit shows the entry preselected and saves the change in place', async () => {
-    await page.locator('a', { hasText: 'edit' }).nth(1).click();
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: 'edit' }).nth(1));
     assert.equal(await page.locator('input[name=mode]').getAttribute('value'), 'rewrite');
     assert.equal((await page.locator('textarea[name=comment]').inputValue()).trim(), '牛乳を買う\n卵も');
     assert.equal(await page.locator('select[name=icon]').inputValue(), 'star.png');
@@ -97,8 +107,7 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     await page.locator('textarea[name=comment]').fill('牛乳を二本買う');
     await page.locator('input[name=color][value="#FF9966"]').check();
     await page.locator('select[name=icon]').selectOption('check.png');
-    await Promise.all([page.waitForURL(/index\.html$/), page.locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
+    await submit(page, page.locator('input[type=submit]'));
     const list = await entries();
     assert.equal(list.length, 2);
     assert.deepEqual(list[1], {
@@ -110,12 +119,10 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
   });
 
   test('del removes the entry, and the store follows', async () => {
-    await page.locator('a', { hasText: 'del' }).first().click();
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を二本買う']);
     assert.ok(!store().includes('電話する'));
-    await page.locator('a', { hasText: 'del' }).first().click();
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual(await entries(), []);
     assert.equal(store(), '');
   });
@@ -130,8 +137,7 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     fs.copyFileSync(path.join(server.portal, 'QuintabelleData', 'Icon', 'star.png'), path.join(server.portal, 'new.png'));
     await page.goto(new URL('index.html?system=ToDo&mode=IconAddForm', server.url).href);
     await page.locator('input[name=path]').setInputFiles(path.join(server.portal, 'new.png'));
-    await Promise.all([page.waitForURL(/index\.html$/), page.locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
+    await submit(page, page.locator('input[type=submit]'));
     const options = await form('WRITE1').locator('select[name=icon] option').evaluateAll((o) => o.map((x) => x.value));
     assert.ok(options.includes('new.png'), JSON.stringify(options));
   });
