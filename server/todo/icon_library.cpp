@@ -9,6 +9,7 @@
 #include "server/core/html_escape.h"
 #include "server/core/params.h"
 #include "server/core/sjis.h"
+#include "server/todo/icon_library.h"
 #include "server/todo/todo_system.h"
 
 namespace {

@@ -1,10 +1,12 @@
 // The ToDo commands, chosen by the parameter "mode".
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 #include "server/core/bounded_param.h"
 #include "server/core/comment_text.h"
+#include "server/todo/icon_library.h"
 #include "server/todo/todo_store.h"
 #include "server/todo/todo_system.h"
 

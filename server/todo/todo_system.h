@@ -47,8 +47,3 @@ class ToDoSystem {
   // it holds is not lost.
   bool storeUnreadable_ = false;
 };
-
-// The icon library's pages and import, run by the ToDo commands.
-int WriteIconPreviewPage(RequestInfo& request);
-int WriteIconAddPage(RequestInfo& request);
-int AddIcon(const std::string& params);
