@@ -31,37 +31,31 @@ class ToDoHttpTest : public PortalServerTest {
     }
     return out;
   }
-  std::string HashOf(size_t index) {
-    std::string body = Split(GetPage("/index.html")).body;
-    size_t at = 0;
-    for (size_t i = 0; i <= index; ++i) at = body.find("mode=age&hash=", at) + 14;
-    return body.substr(at, 8);
-  }
 };
 
 TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
+  portal.Write("QuintabelleData/ToDo.log", "11111111\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\na\r\n<--EOM-->\r\n"
+                                           "22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n");
   StartServer();
-  EXPECT_EQ(Listed(), "");
+  EXPECT_EQ(Listed(), "a|b|");
   const std::string form = "system=ToDo&mode=regist&table=WRITE1&comment=";
   EXPECT_EQ(Post("index.html", form + "%93%FA%96%7B&color=%2377CCFF&icon="), Redirect("index.html"));
-  EXPECT_EQ(Post("index.html", form + "second&color=%23000000&icon="), Redirect("index.html"));
-  EXPECT_EQ(Listed(), "second|日本|");  // the newest on top
+  EXPECT_EQ(Listed(), "日本|a|b|");  // the newest on top
   // A refused post on an existing page gets no answer and changes nothing.
   EXPECT_EQ(Post("index.html", form + "third&icon="), "");
-  EXPECT_EQ(Listed(), "second|日本|");
+  EXPECT_EQ(Listed(), "日本|a|b|");
 
-  // Both were made within moments: moves need two distinct hashes.
-  std::string lower = HashOf(1);
-  if (lower != HashOf(0)) {
-    EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=" + lower), "日本|second|");
-    EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=" + lower), "second|日本|");
-  }
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=" + HashOf(0)), "日本|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=22222222"), "日本|b|a|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
+  // Reloading the delete finds nothing more to do.
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
   std::string store = portal.Read("QuintabelleData/ToDo.log");
-  const std::string tail = "WRITE1\r\n日本\r\n<--EOM-->\r\n";
+  const std::string tail = "\r\n<--EOM-->\r\n22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n";
   ASSERT_GE(store.size(), tail.size());
   EXPECT_EQ(store.substr(store.size() - tail.size()), tail);
-  EXPECT_EQ(store.find("second"), std::string::npos);
+  EXPECT_NE(store.find("\r\n77CCFF\r\nWRITE1\r\n日本\r\n<--EOM-->\r\n"), std::string::npos);
 }
 
 TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
