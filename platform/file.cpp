@@ -122,7 +122,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  std::string temp = path + ".new-XXXXXX";
+  // A short hidden name in the target's folder: a name at the file system's
+  // length limit still gets its temporary, and one left behind by a crash
+  // never shows up in a folder listing.
+  size_t slash = path.find_last_of('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qb-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   ::fchmod(fd, 0644);

@@ -1,9 +1,116 @@
 #include "server/memo/memo_system.h"
 
-// The memo module is not built yet: it handles nothing and writes no block.
+#include <ctime>
+#include <optional>
+#include <string_view>
 
-int MemoSystem::HandleRequest(const std::string&, RequestInfo&) { return 0; }
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/notify.h"
+#include "server/core/bounded_param.h"
+#include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
+#include "server/core/params.h"
+#include "server/memo/memo_name.h"
 
-void MemoSystem::WriteMemoListBlock(std::string&, const std::string&) {}
+namespace {
 
-void MemoSystem::WriteMemoFormBlock(std::string&, const std::string&) {}
+constexpr size_t kModeLimit = 15;
+// The memo page reads the requested page's head with a shorter line limit.
+constexpr size_t kMemoPageLineLimit = 1023;
+
+bool IsMemoFile(const platform::DirEntry& entry) {
+  return !entry.isDirectory && !entry.isHidden && entry.name.find(".txt") != std::string::npos;
+}
+
+// The memo text: from behind the first "comment=" to the end of the
+// parameters, "&" and all, form-decoded.
+std::optional<std::string> PostedMemoText(std::string_view params) {
+  size_t at = params.find("comment");
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t start = at + 8;
+  if (start > params.size()) return std::string();
+  return DecodeFormValue(params.substr(start));
+}
+
+using Command = int (*)(MemoSystem& memo, const std::string& params, RequestInfo& request);
+
+struct ModeEntry {
+  std::string_view mode;
+  Command command;
+};
+
+}  // namespace
+
+int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
+  // The memo page posts "rewrite" with the same fields as the new-memo
+  // form: it is saved the same way.
+  static constexpr ModeEntry kModes[] = {
+      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
+      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
+      {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
+  };
+  std::string mode;
+  if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
+  for (const ModeEntry& entry : kModes)
+    if (entry.mode == mode) return entry.command(*this, params, request) != 0;
+  return 1;
+}
+
+void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageName) {
+  bool listed = false;
+  for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
+    if (!IsMemoFile(entry)) continue;
+    std::string name = EscapeHtml(entry.name);
+    out.append("<a href=\"./").append(pageName).append("?system=Memo&mode=show&name=").append(name);
+    out.append("\" target=\"_blank\">").append(name).append("</a><br>\r\n");
+    listed = true;
+  }
+  if (!listed) out.append("<p>現在保存されたメモはありません。</p>");
+}
+
+void MemoSystem::WriteMemoFormBlock(std::string& out, const std::string& pageName) {
+  std::tm now{};
+  platform::ToLocalTime(platform::Now(), now);
+  out.append("\r\n<form method=\"POST\" action=\"./").append(pageName).append("\">\r\n");
+  out.append("<input type=hidden name=system value=\"Memo\">\r\n");
+  out.append("<input type=hidden name=mode value=\"regist\">\r\n<p>");
+  out.append("<input type=text   name=subject size=100 value=\"無題");
+  out.append(platform::FormatTime("%m月%d日[%H時%M分]", now));
+  out.append(".txt\"  class=\"input_form\">\r\n");
+  out.append("<input type=submit value=\"記入\"  class=\"input_form\"></p>\r\n");
+  out.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
+  out.append(platform::FormatTime("%y/%m/%d(%a) %H:%M:%S", now));
+  out.append("</textarea>\r\n");
+  out.append("</form>\r\n");
+}
+
+int MemoSystem::SaveMemo(const std::string& params) {
+  std::optional<std::string> name = ReadMemoName(params, "subject", 8);
+  if (!name) return 0;
+  std::optional<std::string> text = PostedMemoText(params);
+  if (!text) return 0;
+  // Written whole or not at all: a failed save keeps the previous memo.
+  if (!platform::WriteFileAtomic(*name, *text)) return 0;
+  platform::ShowMessage("メモを保存しました。");
+  return 1;
+}
+
+int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
+  std::optional<std::string> name = ReadMemoName(params, "name", 5);
+  if (!name) return 0;
+  std::string page;
+  if (!StartGeneratedPage(page, request, kMemoPageLineLimit, false)) return 0;
+  std::string text;
+  if (!platform::IsRegularFile(*name) || !platform::ReadWholeFile(*name, text)) return 0;
+  page.append("\r\n<form method=\"POST\" action=\"./").append(request.filePath).append("\">\r\n");
+  page.append("<input type=hidden name=system value=\"Memo\">\r\n");
+  page.append("<input type=hidden name=mode value=\"rewrite\">\r\n");
+  page.append("<input type=text   name=subject size=100 value=\"").append(EscapeHtml(*name));
+  page.append("\" class=\"input_form\">\r\n");
+  page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
+  page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
+  page.append(text);
+  page.append("</textarea>\r\n").append("</form>\r\n").append("</body></html>");
+  return PublishGeneratedPage(request, page) ? 1 : 0;
+}

@@ -10,4 +10,8 @@ class MemoSystem {
   int HandleRequest(const std::string& params, RequestInfo& request);
   void WriteMemoListBlock(std::string& out, const std::string& pageName);
   void WriteMemoFormBlock(std::string& out, const std::string& pageName);
+
+ private:
+  int SaveMemo(const std::string& params);
+  int WriteMemoPage(const std::string& params, RequestInfo& request);
 };

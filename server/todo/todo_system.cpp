@@ -1,17 +1,49 @@
 #include "server/todo/todo_system.h"
 
-// The ToDo module is not built yet: it handles nothing and writes no block.
+#include <cstdint>
 
-void ToDoSystem::Load() {}
+#include "platform/file.h"
+#include "server/todo/todo_store.h"
 
-void ToDoSystem::Save() {}
+void ToDoSystem::Load() {
+  if (!platform::Exists(kToDoStorePath)) {
+    platform::WriteFileAtomic(kToDoStorePath, "");
+    return;
+  }
+  // Only a regular file is opened: opening a pipe would wait for a writer.
+  std::string text;
+  if (!platform::IsRegularFile(kToDoStorePath) || !platform::ReadWholeFile(kToDoStorePath, text)) {
+    storeUnreadable_ = true;
+    return;
+  }
+  std::vector<ToDoEntry> loaded = ParseToDoStore(text);
+  entries_.insert(entries_.end(), loaded.begin(), loaded.end());
+}
 
-int ToDoSystem::HandleRequest(const std::string&, RequestInfo&) { return 0; }
+void ToDoSystem::Save() {
+  if (storeUnreadable_) return;
+  // A failed write leaves the previous store whole; the list stays in
+  // memory and the next command's save tries again.
+  platform::WriteFileAtomic(kToDoStorePath, FormatToDoStore(entries_));
+}
 
-void ToDoSystem::WriteListBlock1(std::string&, const std::string&) {}
+int ToDoSystem::FindEntry(std::string_view hash) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].hash == hash) return static_cast<int>(i);
+  return -1;
+}
 
-void ToDoSystem::WriteListBlock2(std::string&, const std::string&) {}
-
-void ToDoSystem::WriteEntryFormBlock1(std::string&, const std::string&) {}
-
-void ToDoSystem::WriteEntryFormBlock2(std::string&, const std::string&) {}
+std::string ToDoSystem::MakeHash(std::string_view text) {
+  // Wrapping 32-bit arithmetic, done unsigned so the overflow is defined.
+  uint32_t sum = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t power = static_cast<uint32_t>(i);
+    power = power * power * power * power;
+    int32_t byte = static_cast<signed char>(text[i]);
+    sum += static_cast<uint32_t>(byte) * power;
+  }
+  int32_t remainder = static_cast<int32_t>(sum) % 100000000;
+  std::string digits = std::to_string(static_cast<uint32_t>(remainder));
+  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
+  return digits;
+}

@@ -1,15 +1,19 @@
-// ToDo list: store, blocks and commands.
+// ToDo list: store, blocks, commands and the icon library.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/core/request_info.h"
+#include "server/todo/todo_entry.h"
 
 class ToDoSystem {
  public:
-  // Reads the store into memory (start-up).
+  // Reads the store into memory (start-up); makes an empty store when
+  // there is none.
   void Load();
-  // Writes the whole store (after every command that changed it).
+  // Writes the whole store (after every command that succeeded).
   void Save();
   int HandleRequest(const std::string& params, RequestInfo& request);
 
@@ -17,4 +21,29 @@ class ToDoSystem {
   void WriteListBlock2(std::string& out, const std::string& pageName);
   void WriteEntryFormBlock1(std::string& out, const std::string& pageName);
   void WriteEntryFormBlock2(std::string& out, const std::string& pageName);
+
+  // Index of the first entry with this hash, or -1.
+  int FindEntry(std::string_view hash) const;
+  const std::vector<ToDoEntry>& Entries() const { return entries_; }
+
+  // The 8-digit identifier of a text (ToDo entries, password folders and
+  // items).
+  static std::string MakeHash(std::string_view text);
+  // Names of the visible files of the icon folder.
+  static std::vector<std::string> ListIcons();
+
+ private:
+  int Register(const std::string& params);
+  int MoveUp(const std::string& params);
+  int MoveDown(const std::string& params);
+  int Delete(const std::string& params);
+  int Rewrite(const std::string& params);
+  int WriteEntryEditPage(const std::string& params, RequestInfo& request);
+  // The index of the entry named by the parameter "hash", or -1.
+  int FindPostedEntry(const std::string& params) const;
+
+  std::vector<ToDoEntry> entries_;
+  // The store exists but could not be read: it is not replaced, so what
+  // it holds is not lost.
+  bool storeUnreadable_ = false;
 };

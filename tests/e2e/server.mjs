@@ -21,8 +21,11 @@ export const DEMO_DIR = path.join(REPO_ROOT, 'demo');
 export const SETTINGS_FILE = 'Quintabelle.ini';
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 
-// Left out when copying demo/: the data folder of a portal that was run in place.
-const EXCLUDED_DEMO_ENTRIES = new Set(['quintabelledata']);
+// Left out when copying demo/: the data folder of a portal that was run in
+// place, and the demo's icons, which go into the fresh data folder instead.
+const EXCLUDED_DEMO_ENTRIES = new Set(['quintabelledata', 'icons']);
+const DEMO_ICONS = 'icons';
+const ICON_FOLDER = path.join('QuintabelleData', 'Icon');
 
 const START_TIMEOUT_MS = 10_000;
 const STOP_GRACE_MS = 3_000;
@@ -117,6 +120,9 @@ async function copyDemo(portal) {
     if (EXCLUDED_DEMO_ENTRIES.has(entry.name.toLowerCase())) continue;
     await fsp.cp(path.join(DEMO_DIR, entry.name), path.join(portal, entry.name), { recursive: true });
   }
+  // As scripts/demo.sh does for the demo run in place.
+  const icons = path.join(DEMO_DIR, DEMO_ICONS);
+  if (fs.existsSync(icons)) await fsp.cp(icons, path.join(portal, ICON_FOLDER), { recursive: true });
 }
 
 async function writePortalFiles(portal, portalFiles) {

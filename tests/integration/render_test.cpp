@@ -16,8 +16,10 @@ TEST_F(RenderTest, TemplateGetsBlocksAfterTagsAndIsSentAsHtml) {
   portal.Write("notes.txt", "<!--qb--><endsystem>");
   StartServer();
   Answer answer = Split(GetPage("/index.html"));
+  // The ToDo list is empty; the memo list names the one memo.
   std::string expected = "<!--qb-->\n<html><body><ENDSYSTEM>" + kStopLink +
-                         " <todo_show1><memo_show></body></html>\n";
+                         " <todo_show1><memo_show><a href=\"./index.html?system=Memo&mode=show&name=notes.txt\""
+                         " target=\"_blank\">notes.txt</a><br>\r\n</body></html>\n";
   EXPECT_EQ(answer.body, expected);
   EXPECT_EQ(answer.headers["Content-Length"], std::to_string(expected.size()));
   EXPECT_EQ(answer.headers["Content-Type"], "text/html");

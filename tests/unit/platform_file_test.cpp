@@ -70,6 +70,12 @@ TEST_F(PlatformFile, WriteFileAtomicCreatesAndReplaces) {
   EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{"data.bin"});
 }
 
+TEST_F(PlatformFile, WriteFileAtomicTakesNamesAtTheLengthLimit) {
+  std::string path = dir_.In(std::string(255, 'n'));
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "data"));
+  EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{std::string(255, 'n')});
+}
+
 TEST_F(PlatformFile, WriteFileAtomicOverFolderFailsAndCleansUp) {
   std::string path = dir_.In("taken");
   ASSERT_TRUE(platform::MakeDirectory(path));

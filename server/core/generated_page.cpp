@@ -1,0 +1,17 @@
+#include "server/core/generated_page.h"
+
+#include "platform/file.h"
+#include "server/core/data_paths.h"
+#include "server/core/page_path.h"
+
+bool StartGeneratedPage(std::string& out, const RequestInfo& request, size_t lineLimit,
+                        bool reportMissing) {
+  if (!IsPortalPath(request.filePath)) return false;
+  return CopyPageHead(out, request.filePath, lineLimit, reportMissing);
+}
+
+bool PublishGeneratedPage(RequestInfo& request, std::string_view page) {
+  if (!platform::WriteFileAtomic(kScratchPage, page)) return false;
+  request.SetFilePath(kScratchPage);
+  return true;
+}

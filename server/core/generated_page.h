@@ -1,0 +1,20 @@
+// Pages that a command generates in place of the requested page: started
+// with the requested page's head, written to the scratch page "tmp", which
+// is then sent instead.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "server/core/page_head.h"
+#include "server/core/request_info.h"
+
+// The head of the requested page, as CopyPageHead gives it. False as well
+// for a request path that leaves the portal folder: no file outside it
+// goes into a page.
+bool StartGeneratedPage(std::string& out, const RequestInfo& request,
+                        size_t lineLimit = kPageLineLimit, bool reportMissing = true);
+
+// Writes page to "tmp" (whole or not at all) and makes it the answer.
+bool PublishGeneratedPage(RequestInfo& request, std::string_view page);

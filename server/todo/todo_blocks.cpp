@@ -1,0 +1,120 @@
+// The list blocks and entry forms that the ToDo tags put into pages.
+#include "server/todo/todo_blocks.h"
+
+#include "server/core/html_escape.h"
+#include "server/core/html_text.h"
+#include "server/todo/todo_palette.h"
+#include "server/todo/todo_system.h"
+
+namespace {
+
+void AppendLink(std::string& out, std::string_view pageName, std::string_view mode,
+                std::string_view hash) {
+  out.append("<a href=\"./").append(pageName).append("?system=ToDo&mode=").append(mode);
+  out.append("&hash=").append(hash).append("\">");
+}
+
+// Differences between the two entry forms.
+struct EntryForm {
+  const char* table;
+  const char* textareaGap;  // before "class" in the text area
+  const char* selectGap;    // before "class" in the icon selection
+  const char* submitGap;    // before "class" in the submit button
+};
+
+constexpr EntryForm kForm1 = {"WRITE1", " ", "  ", "  "};
+constexpr EntryForm kForm2 = {"WRITE2", "  ", "  ", " "};
+
+void AppendEntryForm(std::string& out, std::string_view pageName, const EntryForm& form) {
+  out.append("\r\n<form method=\"POST\" action=\"./").append(pageName).append("\">\r\n");
+  out.append("<input type=hidden name=system value=\"ToDo\">\r\n");
+  out.append("<input type=hidden name=mode value=\"regist\">\r\n");
+  out.append("<input type=hidden name=table value=\"").append(form.table).append("\">\r\n");
+  out.append("<table border=0 cellspacing=0><tr><td>\r\n");
+  out.append("<textarea cols=50 rows=5 name=comment wrap=\"soft\"").append(form.textareaGap);
+  out.append("class=\"input_form\"></textarea>\r\n");
+  out.append("</td></tr><tr><td><table border=0 cellspacing=0><tr>\r\n");
+  out.append("<td><b>文字色</b></td><td>\r\n");
+  out.append(ColourButtons(form.table, true));
+  out.append("</td></tr></table></td></tr><tr><td>\r\n");
+  out.append("<table border=0 width=\"100%\" cellspacing=0><tr><td>\r\n");
+  out.append("<b>イメージ</b></td><td>\r\n");
+  AppendIconSelect(out, form.selectGap, nullptr);
+  AppendIconLinks(out, pageName);
+  out.append("</td><td align=\"right\">\r\n");
+  out.append("<input type=submit value=\"記入\"").append(form.submitGap).append("class=\"input_form\">\r\n");
+  out.append("</td></tr></table></td></tr></table></form>\r\n");
+}
+
+}  // namespace
+
+void AppendEntryLinks(std::string& out, std::string_view pageName, std::string_view hash) {
+  AppendLink(out, pageName, "age", hash);
+  out.append("▲</a>");
+  AppendLink(out, pageName, "sage", hash);
+  out.append("▼</a>\r\n[");
+  AppendLink(out, pageName, "edit", hash);
+  out.append("edit</a>][");
+  AppendLink(out, pageName, "del", hash);
+  out.append("del</a>]\r\n");
+}
+
+void AppendIconSelect(std::string& out, std::string_view gapBeforeClass, const std::string* selected) {
+  out.append("<select name=icon").append(gapBeforeClass).append("class=\"input_form\">\r\n");
+  out.append("<option value=>なし\r\n");
+  for (const std::string& name : ToDoSystem::ListIcons()) {
+    std::string shown = EscapeHtml(name);
+    out.append("<option value=\"").append(shown).append("\"");
+    if (selected != nullptr && *selected == name) out.append(" selected");
+    out.append(">").append(shown).append("\r\n");
+  }
+  out.append("</select> &nbsp;\r\n");
+}
+
+void AppendIconLinks(std::string& out, std::string_view pageName) {
+  out.append("[<a href=\"./").append(pageName);
+  out.append("?system=ToDo&mode=IconPreview\" target=\"_blank\">参照</a>]\r\n");
+  out.append("[<a href=\"./").append(pageName).append("?system=ToDo&mode=IconAddForm\">追加</a>]\r\n");
+}
+
+void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName) {
+  for (const ToDoEntry& e : entries_) {
+    out.append("\r\n<p><table border=1 width='100%' cellcpacing=0 cellpadding=2>");
+    out.append("<tr><td style=\"border-style: solid;\">\r\n");
+    out.append("<table border=0 width='100%' cellcpacing=0 cellpadding=2><tr><td><p>\r\n");
+    out.append(e.date).append("\r\n</p></td><td align=\"right\">\r\n");
+    AppendEntryLinks(out, pageName, e.hash);
+    out.append("</td></tr></table><table border=0><tr><td>\r\n");
+    if (!e.icon.empty()) {
+      std::string icon = EscapeHtml(e.icon);
+      out.append("<img src=\"./QuintabelleData/Icon/").append(icon);
+      out.append("\" alt=\"").append(icon).append("\">\r\n");
+    }
+    out.append("</td><td style=\"padding-left:20;\"><p>\r\n");
+    out.append("<font color=\"").append(e.color).append("\">\r\n");
+    out.append(TextToHtml(e.comment));
+    out.append("\r\n</p></font></td></tr></table></td></tr></table></p>\r\n");
+  }
+}
+
+void ToDoSystem::WriteListBlock2(std::string& out, const std::string& pageName) {
+  for (const ToDoEntry& e : entries_) {
+    out.append("\r\n<table border=1 width='100%' cellcpacing=0 cellpadding=2>");
+    out.append("<tr><td style=\"border-style: solid;\">\r\n");
+    out.append("<table border=0 width='100%' cellcpacing=0 cellpadding=2><tr><td><p><font color=\"");
+    out.append(e.color).append("\">\r\n");
+    out.append(TextToHtml(e.comment));
+    out.append("\r\n</font></p></td><td align=\"right\">\r\n");
+    AppendEntryLinks(out, pageName, e.hash);
+    out.append("</td></tr></table>\r\n");
+    out.append("</td></tr></table>\r\n");
+  }
+}
+
+void ToDoSystem::WriteEntryFormBlock1(std::string& out, const std::string& pageName) {
+  AppendEntryForm(out, pageName, kForm1);
+}
+
+void ToDoSystem::WriteEntryFormBlock2(std::string& out, const std::string& pageName) {
+  AppendEntryForm(out, pageName, kForm2);
+}

@@ -1,0 +1,39 @@
+#include "server/todo/todo_palette.h"
+
+#include <array>
+
+namespace {
+
+using Palette = std::array<const char*, 8>;
+
+constexpr Palette kWrite1 = {"FFFFFF", "77CCFF", "FFFF88", "88FFDD", "FF8888", "88FF88", "FF9966", "000000"};
+constexpr Palette kWrite2 = {"FFFFFF", "DF0000", "008040", "0000FF", "C100C1", "FF80C0", "FF8040", "000000"};
+
+const Palette* FindPalette(std::string_view table) {
+  if (table == "WRITE1") return &kWrite1;
+  if (table == "WRITE2") return &kWrite2;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ColourButtons(std::string_view table, bool firstChecked) {
+  const Palette* palette = FindPalette(table);
+  if (palette == nullptr) return std::string();
+  std::string out;
+  bool first = true;
+  for (const char* colour : *palette) {
+    out.append("<input type=\"radio\" name=\"color\" value=\"#").append(colour).append("\"");
+    if (first && firstChecked) out.append(" checked");
+    out.append("><font color=\"#").append(colour).append("\">■</font>\r\n");
+    first = false;
+  }
+  return out;
+}
+
+std::string CheckColour(std::string buttons, std::string_view colour) {
+  std::string value = "value=\"#" + std::string(colour) + "\"";
+  size_t at = buttons.find(value);
+  if (at != std::string::npos) buttons.insert(at + value.size(), " checked");
+  return buttons;
+}

@@ -1,0 +1,91 @@
+// The memo blocks of the demo portal in Chromium: save a memo, open it
+// from the list, change it and save it again.
+// Run: node --test tests/e2e/
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser, startServer } from './server.mjs';
+
+// Clicks a submit button and waits for the page that the redirect after
+// the post brings back.
+async function submit(page, button) {
+  await Promise.all([page.waitForEvent('framenavigated'), button.click()]);
+  await page.waitForLoadState('load');
+  assert.match(page.url(), /index\.html$/);
+}
+
+const sjis = new TextDecoder('shift_jis');
+const NO_MEMOS = '現在保存されたメモはありません。';
+
+describe('memos on the demo portal', { timeout: 60_000 }, () => {
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+    page = await browser.newPage();
+    await page.goto(new URL('index.html', server.url).href);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  const memoForm = () => page.locator('form').filter({ has: page.locator('input[name=system][value=Memo]') });
+  // Memo files by their Shift-JIS names, with their text.
+  const memos = () =>
+    Object.fromEntries(
+      fs
+        .readdirSync(server.portal, { encoding: 'buffer' })
+        .filter((n) => n.toString('latin1').endsWith('.txt'))
+        .map((n) => [sjis.decode(n), sjis.decode(fs.readFileSync(Buffer.concat([Buffer.from(`${server.portal}/`), n])))]),
+    );
+  const memoLinks = () =>
+    page.$$eval('a[href*="system=Memo&mode=show"]', (as) => as.map((a) => a.textContent));
+
+  test('the form offers an untitled name and the time', async () => {
+    assert.ok((await page.content()).includes(NO_MEMOS));
+    const subject = await memoForm().locator('input[name=subject]').inputValue();
+    assert.match(subject, /^無題\d\d月\d\d日\[\d\d時\d\d分\]\.txt$/);
+    const text = await memoForm().locator('textarea[name=comment]').inputValue();
+    assert.match(text, /^\d\d\/\d\d\/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d$/);
+  });
+
+  test('a saved memo is listed, with a blank in its name kept as "+"', async () => {
+    await memoForm().locator('input[name=subject]').fill('買い物 メモ.txt');
+    await memoForm().locator('textarea[name=comment]').fill('牛乳\n卵 & パン');
+    await submit(page, memoForm().locator('input[type=submit]'));
+    assert.deepEqual(await memoLinks(), ['買い物+メモ.txt']);
+    assert.deepEqual(memos(), { '買い物+メモ.txt': '牛乳\r\n卵 & パン' });
+    assert.match(server.output().stderr, /メモを保存しました。/);
+  });
+
+  test('the memo opens from the list and its 編集 button saves it again', async () => {
+    const [memoPage] = await Promise.all([
+      page.context().waitForEvent('page'),
+      page.locator('a', { hasText: '買い物+メモ.txt' }).click(),
+    ]);
+    await memoPage.waitForLoadState('load');
+    assert.equal(await memoPage.title(), await page.title());
+    assert.equal(await memoPage.locator('input[name=subject]').inputValue(), '買い物+メモ.txt');
+    assert.equal(await memoPage.locator('textarea[name=comment]').inputValue(), '牛乳\n卵 & パン');
+
+    await memoPage.locator('textarea[name=comment]').fill('牛乳\n卵 & パン\nバター');
+    await submit(memoPage, memoPage.locator('input[value="編集"]'));
+    assert.deepEqual(memos(), { '買い物+メモ.txt': '牛乳\r\n卵 & パン\r\nバター' });
+    await memoPage.close();
+  });
+
+  test('a memo name cannot inject markup into the portal page', async () => {
+    await memoForm().locator('input[name=subject]').fill('<b>太字<i>.txt');
+    await memoForm().locator('textarea[name=comment]').fill('x');
+    await submit(page, memoForm().locator('input[type=submit]'));
+    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物+メモ.txt']);
+    assert.equal(await page.locator('a b, a i').count(), 0);
+  });
+});

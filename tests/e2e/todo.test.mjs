@@ -1,0 +1,144 @@
+// The ToDo blocks of the demo portal in Chromium: add an entry with a
+// colour and an icon, move it, edit it, delete it.
+// Run: node --test tests/e2e/
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser, startServer } from './server.mjs';
+
+// Clicks a submit button and waits for the page that the redirect after
+// the post brings back.
+async function submit(page, button) {
+  await Promise.all([page.waitForEvent('framenavigated'), button.click()]);
+  await page.waitForLoadState('load');
+  assert.match(page.url(), /index\.html$/);
+}
+
+// Follows a link of a list block and waits for the page it brings.
+async function follow(page, link) {
+  await Promise.all([page.waitForEvent('framenavigated'), link.click()]);
+  await page.waitForLoadState('load');
+}
+
+const sjis = new TextDecoder('shift_jis');
+
+describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+    page = await browser.newPage();
+    await page.goto(new URL('index.html', server.url).href);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  const form = (table) => page.locator('form').filter({ has: page.locator(`input[name=table][value=${table}]`) });
+  // The entries of list layout 1, top first: text, colour and icon.
+  const entries = () =>
+    page.$$eval('p > table[border="1"]', (tables) =>
+      tables.map((t) => {
+        const font = t.querySelector('font');
+        const img = t.querySelector('img');
+        return {
+          text: font.innerText.trim(),
+          color: font.getAttribute('color'),
+          icon: img ? img.getAttribute('src') : null,
+          iconLoaded: img ? img.complete && img.naturalWidth > 0 : null,
+        };
+      }),
+    );
+  const store = () => sjis.decode(fs.readFileSync(path.join(server.portal, 'QuintabelleData', 'ToDo.log')));
+
+  async function addEntry(table, text, color, icon) {
+    const f = form(table);
+    await f.locator('textarea[name=comment]').fill(text);
+    await f.locator(`input[name=color][value="#${color}"]`).check();
+    if (icon) await f.locator('select[name=icon]').selectOption(icon);
+    await submit(page, f.locator('input[type=submit]'));
+  }
+
+  test('the forms offer the demo icons and both palettes', async () => {
+    const options = await form('WRITE1').locator('select[name=icon] option').evaluateAll((o) => o.map((x) => x.value));
+    assert.deepEqual(options, ['', 'alert.png', 'check.png', 'clock.png', 'star.png']);
+    assert.equal(await form('WRITE2').locator('input[name=color][value="#DF0000"]').count(), 1);
+    assert.deepEqual(await entries(), []);
+  });
+
+  test('an entry in Japanese with a colour and an icon is added on top', async () => {
+    await addEntry('WRITE1', '牛乳を買う\n卵も', '77CCFF', 'star.png');
+    // Entries made within one second share their hash, and the links of
+    // both then act on the upper one; the moves below need two.
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    await addEntry('WRITE2', '電話する', 'DF0000', '');
+    const list = await entries();
+    assert.equal(list.length, 2);
+    assert.deepEqual(list[0], { text: '電話する', color: 'DF0000', icon: null, iconLoaded: null });
+    assert.deepEqual(list[1], {
+      text: '牛乳を買う\n卵も',
+      color: '77CCFF',
+      icon: './QuintabelleData/Icon/star.png',
+      iconLoaded: true,
+    });
+    assert.match(store(), /\r\nstar\.png\r\n77CCFF\r\nWRITE1\r\n牛乳を買う\r\n卵も\r\n<--EOM-->\r\n$/);
+  });
+
+  test('▲ moves the lower entry to the top', async () => {
+    await follow(page, page.locator('a', { hasText: '▲' }).nth(1));
+    assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を買う\n卵も', '電話する']);
+    await follow(page, page.locator('a', { hasText: '▼' }).first());
+    assert.deepEqual((await entries()).map((e) => e.text), ['電話する', '牛乳を買う\n卵も']);
+  });
+
+  test('edit shows the entry preselected and saves the change in place', async () => {
+    await follow(page, page.locator('a', { hasText: 'edit' }).nth(1));
+    assert.equal(await page.locator('input[name=mode]').getAttribute('value'), 'rewrite');
+    assert.equal((await page.locator('textarea[name=comment]').inputValue()).trim(), '牛乳を買う\n卵も');
+    assert.equal(await page.locator('select[name=icon]').inputValue(), 'star.png');
+    assert.equal(await page.locator('input[name=color]:checked').getAttribute('value'), '#77CCFF');
+    await page.locator('textarea[name=comment]').fill('牛乳を二本買う');
+    await page.locator('input[name=color][value="#FF9966"]').check();
+    await page.locator('select[name=icon]').selectOption('check.png');
+    await submit(page, page.locator('input[type=submit]'));
+    const list = await entries();
+    assert.equal(list.length, 2);
+    assert.deepEqual(list[1], {
+      text: '牛乳を二本買う',
+      color: 'FF9966',
+      icon: './QuintabelleData/Icon/check.png',
+      iconLoaded: true,
+    });
+  });
+
+  test('del removes the entry, and the store follows', async () => {
+    await follow(page, page.locator('a', { hasText: 'del' }).first());
+    assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を二本買う']);
+    assert.ok(!store().includes('電話する'));
+    await follow(page, page.locator('a', { hasText: 'del' }).first());
+    assert.deepEqual(await entries(), []);
+    assert.equal(store(), '');
+  });
+
+  test('the icon pages list the icons and add one from the portal folder', async () => {
+    const preview = await browser.newPage();
+    await preview.goto(new URL('index.html?system=ToDo&mode=IconPreview', server.url).href);
+    const shown = await preview.$$eval('img', (imgs) => imgs.map((i) => [i.getAttribute('alt'), i.naturalWidth]));
+    assert.deepEqual(shown, [['alert.png', 16], ['check.png', 16], ['clock.png', 16], ['star.png', 16]]);
+    await preview.close();
+
+    fs.copyFileSync(path.join(server.portal, 'QuintabelleData', 'Icon', 'star.png'), path.join(server.portal, 'new.png'));
+    await page.goto(new URL('index.html?system=ToDo&mode=IconAddForm', server.url).href);
+    await page.locator('input[name=path]').setInputFiles(path.join(server.portal, 'new.png'));
+    await submit(page, page.locator('input[type=submit]'));
+    const options = await form('WRITE1').locator('select[name=icon] option').evaluateAll((o) => o.map((x) => x.value));
+    assert.ok(options.includes('new.png'), JSON.stringify(options));
+  });
+});

@@ -1,0 +1,57 @@
+// Memos over HTTP: saving, the list on the portal page, the memo page and
+// saving it again from there.
+#include <gtest/gtest.h>
+
+#include "portal_server.h"
+
+namespace qbtest {
+namespace {
+
+class MemoHttpTest : public PortalServerTest {
+ protected:
+  void SetUp() override {
+    portal.Write("index.html", "<!--qb-->\n<html><head></head>\n<body>\n<memo_show>\n</body></html>\n");
+  }
+  std::string Post(const std::string& body) {
+    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+};
+
+TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
+  StartServer();
+  EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show><p>現在保存されたメモはありません。</p>"),
+            std::string::npos);
+  std::string redirect = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
+                         "/index.html\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=%93%FA%96%7B%0D%0Aa+b"), redirect);
+  EXPECT_EQ(portal.Read("my+memo.txt"), "日本\r\na b");
+  EXPECT_NE(server.Stderr().find(Utf8(u8"quintabelle: メモを保存しました。")), std::string::npos);
+
+  std::string link = "<a href=\"./index.html?system=Memo&mode=show&name=my+memo.txt\" target=\"_blank\">"
+                     "my+memo.txt</a><br>\r\n";
+  EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show>" + link), std::string::npos);
+  Answer page = Split(GetPage("/index.html?system=Memo&mode=show&name=my+memo.txt"));
+  EXPECT_EQ(page.headers["Content-Type"], "text/html");
+  EXPECT_NE(page.body.find("class=\"input_form\">日本\r\na b</textarea>"), std::string::npos);
+  EXPECT_FALSE(portal.Has("tmp"));
+
+  // The page's 編集 button posts "rewrite", possibly under a new name.
+  EXPECT_EQ(Post("system=Memo&mode=rewrite&subject=my+memo.txt&comment=changed"), redirect);
+  EXPECT_EQ(portal.Read("my+memo.txt"), "changed");
+  // Refused names get no answer and write nothing.
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x"), "");
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x"), "");
+  EXPECT_TRUE(server.Running());
+}
+
+TEST_F(MemoHttpTest, MemoNamesCannotInjectMarkup) {
+  portal.Write("<b>x\".txt", "t");
+  StartServer();
+  std::string body = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(body.find("<b>x"), std::string::npos);
+  EXPECT_NE(body.find("name=&lt;b&gt;x&quot;.txt\" target=\"_blank\">&lt;b&gt;x&quot;.txt</a>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qbtest

@@ -1,0 +1,115 @@
+// The ToDo list over HTTP: posted entries, list links, the edit page, the
+// icon import, and the store across a restart.
+#include <gtest/gtest.h>
+
+#include "portal_server.h"
+
+namespace qbtest {
+namespace {
+
+class ToDoHttpTest : public PortalServerTest {
+ protected:
+  void SetUp() override {
+    portal.Write("index.html", "<!--qb-->\n<html><head><title>ToDo</title></head>\n<body>\n<todo_show2>\n</body></html>\n");
+  }
+  std::string Post(const std::string& page, const std::string& body) {
+    return Exchange(port, "POST /" + page + " HTTP/1.1\r\n" + HostHeader() +
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  std::string Redirect(const std::string& page) {
+    return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + page +
+           "\r\nConnection: close\r\n\r\n";
+  }
+  // The comments of the list, in order, from the rendered page.
+  std::string Listed(const std::string& target = "/index.html") {
+    std::string body = Split(GetPage(target)).body;
+    std::string out;
+    const std::string open = "<font color=\"";
+    for (size_t at = body.find(open); at != std::string::npos; at = body.find(open, at + 1)) {
+      size_t text = body.find("\">\r\n", at) + 4;
+      out += body.substr(text, body.find("\r\n", text) - text) + "|";
+    }
+    return out;
+  }
+};
+
+TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
+  portal.Write("QuintabelleData/ToDo.log", "11111111\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\na\r\n<--EOM-->\r\n"
+                                           "22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n");
+  StartServer();
+  EXPECT_EQ(Listed(), "a|b|");
+  const std::string form = "system=ToDo&mode=regist&table=WRITE1&comment=";
+  EXPECT_EQ(Post("index.html", form + "%93%FA%96%7B&color=%2377CCFF&icon="), Redirect("index.html"));
+  EXPECT_EQ(Listed(), "日本|a|b|");  // the newest on top
+  // A refused post on an existing page gets no answer and changes nothing.
+  EXPECT_EQ(Post("index.html", form + "third&icon="), "");
+  EXPECT_EQ(Listed(), "日本|a|b|");
+
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=22222222"), "日本|b|a|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
+  // Reloading the delete finds nothing more to do.
+  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
+  std::string store = portal.Read("QuintabelleData/ToDo.log");
+  const std::string tail = "\r\n<--EOM-->\r\n22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n";
+  ASSERT_GE(store.size(), tail.size());
+  EXPECT_EQ(store.substr(store.size() - tail.size()), tail);
+  EXPECT_NE(store.find("\r\n77CCFF\r\nWRITE1\r\n日本\r\n<--EOM-->\r\n"), std::string::npos);
+}
+
+TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
+  portal.Write("QuintabelleData/ToDo.log", "12345678\r\nd\r\n\r\n77CCFF\r\nWRITE1\r\nold\r\n<--EOM-->\r\n");
+  StartServer();
+  Answer edit = Split(GetPage("/index.html?system=ToDo&mode=edit&hash=12345678"));
+  EXPECT_EQ(edit.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(edit.headers["Content-Type"], "text/html");
+  EXPECT_EQ(edit.body.rfind("<html><head><title>ToDo</title></head>\r\n<body>\r\n\r\n<form", 0), 0u);
+  EXPECT_NE(edit.body.find("<input type=hidden name=mode value=\"rewrite\">"), std::string::npos);
+  EXPECT_NE(edit.body.find("value=\"#77CCFF\" checked>"), std::string::npos);
+  EXPECT_FALSE(portal.Has("tmp"));
+  // An unknown hash serves the page itself.
+  EXPECT_NE(Split(GetPage("/index.html?system=ToDo&mode=edit&hash=99999999")).body.find("<todo_show2>"),
+            std::string::npos);
+
+  std::string body = "system=ToDo&mode=rewrite&hash=12345678&date=x&comment=new&color=%23FF8888&icon=";
+  EXPECT_EQ(Post("index.html", body), Redirect("index.html"));
+  EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"),
+            "12345678\r\nd\r\n\r\nFF8888\r\nWRITE1\r\nnew\r\n<--EOM-->\r\n");
+  EXPECT_EQ(Post("index.html", "system=ToDo&mode=rewrite&hash=1&comment=x&color=%23FF8888&icon="), "");
+}
+
+TEST_F(ToDoHttpTest, StoreSurvivesARestartAndDamageDoesNotStopTheServer) {
+  // A record with an overlong line, then one cut short by the end of the file.
+  portal.Write("QuintabelleData/ToDo.log", "1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\n" + std::string(3000, 'x') +
+                                               "\r\n<--EOM-->\r\n2\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\ncut");
+  StartServer();
+  const std::string longLine = std::string(2047, 'x') + "<br>" + std::string(953, 'x');
+  EXPECT_EQ(Listed(), longLine + "|");
+  EXPECT_EQ(Post("index.html", "system=ToDo&mode=regist&table=WRITE2&comment=kept&color=%23000000&icon="),
+            Redirect("index.html"));
+  EXPECT_EQ(server.Stop(), 0);
+  ServerProcess restarted;
+  port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  ASSERT_TRUE(restarted.Start(portal.Path(), port)) << restarted.Stderr();
+  EXPECT_EQ(Listed(), "kept|" + longLine + "|");
+}
+
+TEST_F(ToDoHttpTest, AddedIconIsShownInThePreview) {
+  portal.Write("pic.gif", "GIF89a");
+  StartServer();
+  std::string add = Split(GetPage("/index.html?system=ToDo&mode=IconAddForm")).body;
+  EXPECT_NE(add.find("<input type=hidden name=mode value=\"IconAdd\">"), std::string::npos);
+  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=pic.gif"), Redirect("index.html"));
+  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=QuintabelleData"), "");
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.gif"), "GIF89a");
+  std::string preview = Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body;
+  EXPECT_NE(preview.find("<tr><td align=\"center\"><img src=\"./QuintabelleData/Icon/pic.gif\" alt=\"pic.gif\"><br>"
+                         "pic.gif\r\n</td></tr></table></body></html>"),
+            std::string::npos);
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.gif")).body, "GIF89a");
+}
+
+}  // namespace
+}  // namespace qbtest

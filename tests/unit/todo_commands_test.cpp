@@ -1,0 +1,180 @@
+// The ToDo commands: adding, moving, editing and deleting entries, the
+// refused values, and the icon import.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "portal_folder.h"
+#include "server/todo/todo_store.h"
+#include "server/todo/todo_system.h"
+
+namespace {
+
+class ToDoCommandsTest : public qbtest::PortalFolderTest {
+ protected:
+  void SetUp() override {
+    qbtest::PortalFolderTest::SetUp();
+    portal.Write("QuintabelleData/ToDo.log",
+                 "1\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\nfirst\r\n<--EOM-->\r\n"
+                 "2\r\nd2\r\nstar.gif\r\n000000\r\nWRITE2\r\nsecond\r\n<--EOM-->\r\n"
+                 "2\r\nd3\r\n\r\n000000\r\nWRITE1\r\nthird\r\n<--EOM-->\r\n");
+    todo.Load();
+  }
+  int Run(const std::string& params) {
+    request.SetFilePath("index.html");
+    return todo.HandleRequest(params, request);
+  }
+  std::string Comments() const {
+    std::string out;
+    for (const ToDoEntry& e : todo.Entries()) out += e.comment + "|";
+    return out;
+  }
+
+  ToDoSystem todo;
+  RequestInfo request;
+};
+
+TEST_F(ToDoCommandsTest, RegistPutsTheDecodedEntryOnTop) {
+  ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE1&comment=%93%FA%96%7B+a%0D%0Ab&color=%2377CCFF&icon=a%20b.gif"), 1);
+  ASSERT_EQ(todo.Entries().size(), 4u);
+  const ToDoEntry& e = todo.Entries()[0];
+  EXPECT_EQ(e.comment, "日本 a\r\nb");
+  EXPECT_EQ(e.color, "77CCFF");
+  EXPECT_EQ(e.table, "WRITE1");
+  EXPECT_EQ(e.icon, "a%20b.gif");  // stored as posted
+  EXPECT_TRUE(std::regex_match(e.date, std::regex(R"(\d\d/\d\d/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d)")))
+      << e.date;
+  EXPECT_EQ(e.hash, ToDoSystem::MakeHash(e.date));
+  // Without an icon field the entry has none; an empty comment is kept.
+  ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE2&comment=&color=%23DF0000"), 1);
+  EXPECT_EQ(todo.Entries()[0].icon, "");
+  EXPECT_EQ(todo.Entries()[0].comment, "");
+  // A long line gets its forced breaks on the way in.
+  ASSERT_EQ(Run("mode=regist&table=WRITE1&comment=" + std::string(2500, 'a') + "&color=%23000000"), 1);
+  std::string a1001(1001, 'a');
+  EXPECT_EQ(todo.Entries()[0].comment, a1001 + "\r\n" + a1001 + "\r\n" + std::string(498, 'a'));
+}
+
+TEST_F(ToDoCommandsTest, RefusedCommandsChangeNothing) {
+  const std::string before = Comments();
+  const std::string hash12 = "123456789012";
+  const char* refused[] = {
+      "system=ToDo",                                                 // no mode
+      "system=ToDo&mode=",                                           // empty mode
+      "system=ToDo&mode=regist&table=WRITE1&comment=x&color=",      // empty colour
+      "system=ToDo&mode=regist&comment=x&color=%23000000",           // no table
+      "system=ToDo&mode=regist&table=WRITE1&color=%23000000",        // no comment
+      "mode=age&hash=9", "mode=sage", "mode=del&hash=", "mode=rewrite&hash=9&comment=x&color=%23000000",
+      "mode=rewrite&hash=1&comment=x&color=",                        // rewrite without colour
+      "mode=rewrite&hash=1&color=%23000000",                         // rewrite without comment
+  };
+  for (const char* params : refused) EXPECT_EQ(Run(params), 0) << params;
+  EXPECT_EQ(Comments(), before);
+  // Values over their limits are refused, not cut.
+  const std::string longRefused[] = {
+      "mode=" + std::string(16, 'x'),
+      "mode=del&hash=" + hash12,
+      "mode=regist&table=WRITE1&comment=x&color=%23" + std::string(12, 'F'),
+      "mode=regist&table=" + std::string(12, 'W') + "&comment=x&color=%23000000",
+      "mode=regist&table=WRITE1&comment=x&color=%23000000&icon=" + std::string(256, 'i'),
+      "mode=rewrite&hash=1&comment=x&color=%23000000&icon=" + std::string(256, 'i'),
+      // A line end in a one-line field would split the stored record.
+      "mode=regist&table=WRITE1\r\nX&comment=x&color=%23000000",
+      "mode=regist&table=WRITE1&comment=x&color=%23000000&icon=a\nb",
+  };
+  for (const std::string& params : longRefused) EXPECT_EQ(Run(params), 0) << params.substr(0, 60);
+  EXPECT_EQ(Comments(), before);
+  // At their limits they pass.
+  EXPECT_EQ(Run("mode=" + std::string(15, 'x')), 1);  // no such command: nothing done
+  EXPECT_EQ(Run("mode=regist&table=" + std::string(11, 'W') + "&comment=x&color=%23" + std::string(11, 'F') +
+                "&icon=" + std::string(255, 'i')),
+            1);
+  EXPECT_EQ(todo.Entries()[0].icon, std::string(255, 'i'));
+  EXPECT_EQ(Run("mode=list"), 1);
+}
+
+TEST_F(ToDoCommandsTest, MovesStopAtTheEndsAndActOnTheUpperOfEqualHashes) {
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=1"), 1);
+  EXPECT_EQ(Comments(), "first|second|third|");
+  // Both entries with hash 2 answer as the upper one.
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=2"), 1);
+  EXPECT_EQ(Comments(), "first|third|second|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=2"), 1);
+  EXPECT_EQ(Comments(), "first|second|third|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=2"), 1);
+  EXPECT_EQ(Comments(), "second|first|third|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=2"), 1);
+  EXPECT_EQ(Comments(), "second|first|third|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=1"), 1);
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=1"), 1);
+  EXPECT_EQ(Comments(), "second|third|first|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 1);
+  EXPECT_EQ(Comments(), "third|first|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 1);
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 0);
+  EXPECT_EQ(Comments(), "first|");
+}
+
+TEST_F(ToDoCommandsTest, RewriteKeepsIdentityPaletteAndPlace) {
+  ASSERT_EQ(Run("system=ToDo&mode=rewrite&hash=2&date=xx&comment=new+text&color=%23FF8040&icon=a.gif"), 1);
+  const ToDoEntry& e = todo.Entries()[1];
+  EXPECT_EQ(e.hash, "2");
+  EXPECT_EQ(e.date, "d2");
+  EXPECT_EQ(e.table, "WRITE2");
+  EXPECT_EQ(e.comment, "new text");
+  EXPECT_EQ(e.color, "FF8040");
+  EXPECT_EQ(e.icon, "a.gif");
+  ASSERT_EQ(Run("system=ToDo&mode=rewrite&hash=2&comment=again&color=%23000000"), 1);
+  EXPECT_EQ(todo.Entries()[1].icon, "");
+  EXPECT_EQ(Comments(), "first|again|third|");
+}
+
+TEST_F(ToDoCommandsTest, EndMarkInACommentKeepsTheStoreWhole) {
+  ASSERT_EQ(Run("mode=regist&table=WRITE1&comment=a%0D%0A%3C--EOM--%3E%0D%0Ab&color=%23000000"), 1);
+  ASSERT_EQ(Run("mode=rewrite&hash=1&comment=%3C--EOM--%3E&color=%23000000"), 1);
+  todo.Save();
+  ToDoSystem reloaded;
+  reloaded.Load();
+  ASSERT_EQ(reloaded.Entries().size(), 4u);
+  EXPECT_EQ(reloaded.Entries()[0].comment, "a\r\n<--EOM--> \r\nb");
+  EXPECT_EQ(reloaded.Entries()[1].comment, "<--EOM--> ");
+  EXPECT_EQ(reloaded.Entries()[3].comment, "third");
+  EXPECT_EQ(FormatToDoStore(reloaded.Entries()), FormatToDoStore(todo.Entries()));
+}
+
+TEST_F(ToDoCommandsTest, IconAddCopiesARegularFileIntoTheIconFolder) {
+  const std::string block(1024, 'k');
+  portal.Write("pic.png", block);
+  portal.Write("sub/empty.gif", "");
+  portal.Write("sub/二.gif", "two");
+  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);  // a bare name: the portal folder
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), block);
+  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=" + portal.Path() + "%2Fsub%2Fempty.gif"), 1);
+  EXPECT_TRUE(portal.Has("QuintabelleData/Icon/empty.gif"));
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/empty.gif"), "");
+  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=sub%2F%93%F1.gif"), 1);
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/二.gif"), "two");
+  // The same name again replaces the icon.
+  portal.Write("pic.png", "new");
+  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), "new");
+  EXPECT_EQ(ToDoSystem::ListIcons(), (std::vector<std::string>{"empty.gif", "pic.png", "二.gif"}));
+
+  platform::MakeDirectory("folder.png");
+  portal.Write("star.png", "s");
+  const std::string refused[] = {
+      "system=ToDo&mode=IconAdd",
+      "system=ToDo&mode=IconAdd&path=",
+      "system=ToDo&mode=IconAdd&path=missing.png",
+      "system=ToDo&mode=IconAdd&path=folder.png",  // a folder
+      "system=ToDo&mode=IconAdd&path=*.png",       // a pattern
+      "system=ToDo&mode=IconAdd&path=st%3Fr.png",
+      "system=ToDo&mode=IconAdd&path=sub%2F",      // no file name
+      "system=ToDo&mode=IconAdd&path=star.png%00.gif",
+      "system=ToDo&mode=IconAdd&path=" + std::string(250, '.') + "%2Fstar.png",  // over 255 bytes
+  };
+  for (const std::string& params : refused) EXPECT_EQ(Run(params), 0) << params.substr(0, 60);
+  EXPECT_EQ(ToDoSystem::ListIcons().size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The ToDo store file: records, round trips, damaged files, and the
+// identifier function.
+#include "server/todo/todo_store.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "portal_folder.h"
+#include "server/todo/todo_system.h"
+
+namespace {
+
+TEST(MakeHash, SumsBytesTimesFourthPowerOfTheirPosition) {
+  const struct {
+    std::string text;
+    std::string hash;
+  } cases[] = {
+      {"abc", "00001682"},
+      {"24/01/05(Fri) 12:34:56", "49774252"},
+      {"", "00000000"},
+      {"x", "00000000"},  // the first byte never counts
+      // Bytes above 127 count negative; a negative remainder is printed
+      // as the unsigned number of its bits.
+      {"a\xFF", "4294967295"},
+      {"\x82\xA0\x82\xA2", "4294957570"},
+      {std::string(300, 'z'), "95716540"},  // the sum wraps at 32 bits
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToDoSystem::MakeHash(c.text), c.hash) << c.text.size();
+}
+
+ToDoEntry Entry(std::string hash, std::string icon, std::string color, std::string table,
+                std::string date, std::string comment) {
+  ToDoEntry e;
+  e.hash = std::move(hash);
+  e.icon = std::move(icon);
+  e.color = std::move(color);
+  e.table = std::move(table);
+  e.date = std::move(date);
+  e.comment = std::move(comment);
+  return e;
+}
+
+void ExpectSame(const std::vector<ToDoEntry>& a, const std::vector<ToDoEntry>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].hash, b[i].hash) << i;
+    EXPECT_EQ(a[i].icon, b[i].icon) << i;
+    EXPECT_EQ(a[i].color, b[i].color) << i;
+    EXPECT_EQ(a[i].table, b[i].table) << i;
+    EXPECT_EQ(a[i].date, b[i].date) << i;
+    EXPECT_EQ(a[i].comment, b[i].comment) << i;
+  }
+}
+
+TEST(ToDoStore, WritesFieldsInFileOrderAndReadsThemBack) {
+  std::vector<ToDoEntry> list = {
+      Entry("49774252", "", "77CCFF", "WRITE1", "24/01/05(Fri) 12:34:56", "Milk\r\nEggs"),
+      Entry("49774252", "star.gif", "DF0000", "WRITE2", "24/01/05(Fri) 12:34:56", ""),
+      Entry("11111111", "a%20b.png", "000000", "WRITE1", "24/02/01(Thu) 08:00:00", "買い物\r\n"),
+  };
+  std::string text = FormatToDoStore(list);
+  EXPECT_EQ(text,
+            "49774252\r\n24/01/05(Fri) 12:34:56\r\n\r\n77CCFF\r\nWRITE1\r\nMilk\r\nEggs\r\n<--EOM-->\r\n"
+            "49774252\r\n24/01/05(Fri) 12:34:56\r\nstar.gif\r\nDF0000\r\nWRITE2\r\n\r\n<--EOM-->\r\n"
+            "11111111\r\n24/02/01(Thu) 08:00:00\r\na%20b.png\r\n000000\r\nWRITE1\r\n買い物\r\n\r\n<--EOM-->\r\n");
+  // Empty comment, comment ending in CR LF, repeated hash: all come back,
+  // and the loaded list writes the same bytes.
+  std::vector<ToDoEntry> loaded = ParseToDoStore(text);
+  ExpectSame(loaded, list);
+  EXPECT_EQ(FormatToDoStore(loaded), text);
+  EXPECT_EQ(FormatToDoStore({}), "");
+}
+
+TEST(ToDoStore, ReadsWhatIsCompleteOfDamagedFiles) {
+  const std::string one = "1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\nc\r\n<--EOM-->\r\n";
+  const struct {
+    std::string text;
+    size_t count;
+    std::string lastComment;
+  } cases[] = {
+      {"", 0, ""},
+      {"\r\n", 0, ""},
+      // The end mark right after the table line: an empty comment.
+      {"1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\n<--EOM-->\r\n", 1, ""},
+      // Plain LF line ends, and a last line without any.
+      {"1\nd\n\nFFFFFF\nWRITE1\na\nb\n<--EOM-->", 1, "a\r\nb"},
+      // Cut short before the end mark, or within the fields: dropped.
+      {one + "2\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\nhalf a comm", 1, "c"},
+      {one + "2\r\nd\r\n", 1, "c"},
+      {one + "2", 1, "c"},
+      // A lone CR inside a line is part of the text.
+      {"1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\na\rb\r\n<--EOM-->\r\n", 1, "a\rb"},
+      // Lines longer than 2047 bytes come in pieces; 2047 bytes is one line.
+      {"1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\n" + std::string(2047, 'x') + "\r\n<--EOM-->\r\n", 1,
+       std::string(2047, 'x')},
+      {"1\r\nd\r\n\r\nFFFFFF\r\nWRITE1\r\n" + std::string(5000, 'x') + "\r\n<--EOM-->\r\n", 1,
+       std::string(2047, 'x') + "\r\n" + std::string(2047, 'x') + "\r\n" + std::string(906, 'x')},
+  };
+  for (const auto& c : cases) {
+    std::vector<ToDoEntry> loaded = ParseToDoStore(c.text);
+    ASSERT_EQ(loaded.size(), c.count) << c.text.substr(0, 60);
+    if (c.count > 0) {
+      EXPECT_EQ(loaded.back().comment, c.lastComment) << c.text.substr(0, 60);
+    }
+  }
+}
+
+TEST(ToDoStore, EndMarkTypedIntoACommentCannotEndTheRecord) {
+  const struct {
+    std::string comment;
+    std::string guarded;
+  } cases[] = {
+      {"<--EOM-->", "<--EOM--> "},
+      {"a\r\n<--EOM-->\r\nb", "a\r\n<--EOM--> \r\nb"},
+      {"<--EOM-->\n<--EOM-->\r\n", "<--EOM--> \n<--EOM--> \r\n"},
+      {"x<--EOM-->\r\n<--EOM-->y\r\n<--eom-->", "x<--EOM-->\r\n<--EOM-->y\r\n<--eom-->"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string guarded = GuardEndMarks(c.comment);
+    EXPECT_EQ(guarded, c.guarded);
+    std::vector<ToDoEntry> list = {Entry("1", "", "FFFFFF", "WRITE1", "d", guarded),
+                                   Entry("2", "", "000000", "WRITE2", "e", "next")};
+    std::vector<ToDoEntry> loaded = ParseToDoStore(FormatToDoStore(list));
+    ASSERT_EQ(loaded.size(), 2u) << c.comment;
+    EXPECT_EQ(loaded[1].comment, "next");
+  }
+}
+
+class ToDoStoreFileTest : public qbtest::PortalFolderTest {};
+
+TEST_F(ToDoStoreFileTest, MissingStoreIsCreatedEmpty) {
+  ToDoSystem todo;
+  todo.Load();
+  EXPECT_TRUE(todo.Entries().empty());
+  EXPECT_TRUE(portal.Has("QuintabelleData/ToDo.log"));
+  EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), "");
+  std::string out;
+  todo.WriteListBlock1(out, "index.html");
+  todo.WriteListBlock2(out, "index.html");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(ToDoStoreFileTest, LoadThenSaveKeepsTheBytesAndFindsTheFirstOfEqualHashes) {
+  const std::string text =
+      "5\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\nfirst\r\n<--EOM-->\r\n"
+      "5\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nsecond\r\n<--EOM-->\r\n"
+      "7\r\nd3\r\n\r\nFFFFFF\r\nWRITE1\r\n\r\n<--EOM-->\r\n";
+  portal.Write("QuintabelleData/ToDo.log", text);
+  ToDoSystem todo;
+  todo.Load();
+  ASSERT_EQ(todo.Entries().size(), 3u);
+  EXPECT_EQ(todo.FindEntry("5"), 0);
+  EXPECT_EQ(todo.FindEntry("7"), 2);
+  EXPECT_EQ(todo.FindEntry("6"), -1);
+  EXPECT_EQ(todo.FindEntry(""), -1);
+  portal.Write("QuintabelleData/ToDo.log", "");
+  todo.Save();
+  EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), text);
+}
+
+TEST_F(ToDoStoreFileTest, StoreThatCannotBeReadIsNeitherLoadedNorReplaced) {
+  // Something where the store should be that exists but reads as no file
+  // (a pipe would block a plain reader); a save would replace it.
+  ASSERT_EQ(::mkfifo("QuintabelleData/ToDo.log", 0644), 0);
+  ToDoSystem todo;
+  todo.Load();
+  EXPECT_TRUE(todo.Entries().empty());
+  todo.Save();
+  EXPECT_FALSE(platform::IsRegularFile("QuintabelleData/ToDo.log"));
+  EXPECT_TRUE(platform::Exists("QuintabelleData/ToDo.log"));
+}
+
+}  // namespace
