@@ -1,12 +1,9 @@
 #include "server/calendar/day_entry_page.h"
 
 #include "platform/clock.h"
-#include "platform/file.h"
 #include "server/calendar/month_diary.h"
-#include "server/core/data_paths.h"
-#include "server/core/html_text.h"
-#include "server/core/page_head.h"
-#include "server/core/page_path.h"
+#include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
 
 namespace {
 
@@ -15,28 +12,13 @@ void AppendHidden(std::string& out, std::string_view nameAndPad, std::string_vie
   out.append("\">\r\n");
 }
 
-// The text area shows and sends back exactly the stored bytes: "&" and "<"
-// would otherwise be read as markup, and a closing tag in the text would
-// end the area and lose the rest on the next save.
-std::string TextAreaContent(const std::string& text) {
-  std::string escaped = ReplaceAllMb(text, "&", "&amp;");
-  escaped = ReplaceAllMb(escaped, "<", "&lt;");
-  return ReplaceAllMb(escaped, ">", "&gt;");
-}
-
 }  // namespace
-
-std::string EntryPageLinkName(const RequestInfo& request) {
-  return std::string(BaseName(request.filePath));
-}
 
 int WriteDayEntryPage(RequestInfo& request, std::string_view system, const CalendarDate& date,
                       const CalendarBlock& block) {
-  // Only pages inside the portal folder are read.
-  if (!IsPortalPath(request.filePath)) return 0;
   std::string page;
-  if (!CopyPageHead(page, request.filePath)) return 0;
-  const std::string linkName = EntryPageLinkName(request);
+  if (!StartGeneratedPage(page, request)) return 0;
+  const std::string linkName = ReturnPageName(request);
 
   page.append("\r\n<table bordar=0 width='450pt' align=\"center\"><tr><td align=\"center\">");
   if (block) block(page, linkName);
@@ -52,14 +34,11 @@ int WriteDayEntryPage(RequestInfo& request, std::string_view system, const Calen
   page.append("<textarea cols=50 rows=10 name=comment wrap=\"soft\" class=\"input_form\">");
   std::string text;
   ReadDayText(text, date.year, date.month, date.day);
-  page.append(TextAreaContent(text));
+  page.append(EscapeTextArea(text));
   page.append("</textarea>\r\n");
   page.append("<input type=submit value=\"保存\" class=\"input_form\">\r\n");
   page.append("</form></td></tr></table>\r\n");
   page.append("</body></html>");
 
-  platform::File scratch = platform::File::Create(kScratchPage);
-  if (!scratch.IsOpen() || !scratch.Write(page)) return 0;
-  request.SetFilePath(kScratchPage);
-  return 1;
+  return PublishGeneratedPage(request, page) ? 1 : 0;
 }

@@ -20,7 +20,3 @@ using CalendarBlock = std::function<void(std::string& out, const std::string& pa
 // when the scratch page cannot be written; the request is left as it was.
 int WriteDayEntryPage(RequestInfo& request, std::string_view system, const CalendarDate& date,
                       const CalendarBlock& block);
-
-// The name links on the entry page use to come back to the requested
-// page: its own name, as the browser resolves them against its address.
-std::string EntryPageLinkName(const RequestInfo& request);

@@ -10,6 +10,10 @@ bool StartGeneratedPage(std::string& out, const RequestInfo& request, size_t lin
   return CopyPageHead(out, request.filePath, lineLimit, reportMissing);
 }
 
+std::string ReturnPageName(const RequestInfo& request) {
+  return std::string(BaseName(request.filePath));
+}
+
 bool PublishGeneratedPage(RequestInfo& request, std::string_view page) {
   if (!platform::WriteFileAtomic(kScratchPage, page)) return false;
   request.SetFilePath(kScratchPage);

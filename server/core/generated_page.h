@@ -16,5 +16,10 @@
 bool StartGeneratedPage(std::string& out, const RequestInfo& request,
                         size_t lineLimit = kPageLineLimit, bool reportMissing = true);
 
+// The page name that links and forms of a generated page use to lead back
+// to the requested page: its bare file name, which the browser resolves
+// against the page's own address, so a page inside a folder is found again.
+std::string ReturnPageName(const RequestInfo& request);
+
 // Writes page to "tmp" (whole or not at all) and makes it the answer.
 bool PublishGeneratedPage(RequestInfo& request, std::string_view page);

@@ -1,6 +1,8 @@
 #include "server/core/html_escape.h"
 
-std::string EscapeHtml(std::string_view text) {
+namespace {
+
+std::string Escape(std::string_view text, bool quotes) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -8,9 +10,20 @@ std::string EscapeHtml(std::string_view text) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '"':
+        if (quotes) {
+          out += "&quot;";
+          break;
+        }
+        [[fallthrough]];
       default: out += c;
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::string EscapeHtml(std::string_view text) { return Escape(text, true); }
+
+std::string EscapeTextArea(std::string_view text) { return Escape(text, false); }

@@ -9,3 +9,9 @@
 // the four can be the second byte of a double-byte character, so the
 // bytes are replaced one by one.
 std::string EscapeHtml(std::string_view text);
+
+// A stored text put into a text area: "&", "<" and ">" become entities.
+// The browser shows and posts back exactly the stored bytes; written raw, a
+// stored "&amp;" would come back as "&" and a "</textarea>" in the text
+// would end the area and lose the rest on the next save.
+std::string EscapeTextArea(std::string_view text);

@@ -103,14 +103,14 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   if (!StartGeneratedPage(page, request, kMemoPageLineLimit, false)) return 0;
   std::string text;
   if (!platform::IsRegularFile(*name) || !platform::ReadWholeFile(*name, text)) return 0;
-  page.append("\r\n<form method=\"POST\" action=\"./").append(request.filePath).append("\">\r\n");
+  page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
   page.append("<input type=hidden name=system value=\"Memo\">\r\n");
   page.append("<input type=hidden name=mode value=\"rewrite\">\r\n");
   page.append("<input type=text   name=subject size=100 value=\"").append(EscapeHtml(*name));
   page.append("\" class=\"input_form\">\r\n");
   page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
   page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
-  page.append(text);
+  page.append(EscapeTextArea(text));
   page.append("</textarea>\r\n").append("</form>\r\n").append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }

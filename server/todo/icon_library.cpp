@@ -97,7 +97,7 @@ int WriteIconAddPage(RequestInfo& request) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
   page.append("\r\n<table bordar=0 align=\"center\"><tr><td>");
-  page.append("\r\n<form method=\"POST\" action=\"./").append(request.filePath).append("\">\r\n");
+  page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
   page.append("<input type=hidden name=system value=\"ToDo\">\r\n");
   page.append("<input type=hidden name=mode value=\"IconAdd\">\r\n");
   page.append("<p>画像ファイルを選択してください。</p>\r\n");

@@ -1,5 +1,6 @@
 // The edit page of one entry, generated into the scratch page.
 #include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
 #include "server/todo/todo_blocks.h"
 #include "server/todo/todo_palette.h"
 #include "server/todo/todo_system.h"
@@ -14,7 +15,7 @@ void AppendEditForm(std::string& out, const ToDoEntry& e, std::string_view pageP
   out.append("<input type=hidden name=date value=\"").append(e.date).append("\">\r\n");
   out.append("<table align=\"center\" border=0 cellspacing=0><tr><td>\r\n");
   out.append("<textarea cols=50 rows=5 name=comment wrap=\"soft\" class=\"input_form\">\r\n");
-  out.append(e.comment).append("</textarea>\r\n");
+  out.append(EscapeTextArea(e.comment)).append("</textarea>\r\n");
   out.append("</td></tr><tr><td><table border=0 cellspacing=0><tr>\r\n");
   out.append("<td><b>文字色</b></td><td>\r\n");
   // Palette "WRITE1" keeps its preselected white; the entry's own colour
@@ -38,6 +39,6 @@ int ToDoSystem::WriteEntryEditPage(const std::string& params, RequestInfo& reque
   if (i < 0) return 0;
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
-  AppendEditForm(page, entries_[static_cast<size_t>(i)], request.filePath);
+  AppendEditForm(page, entries_[static_cast<size_t>(i)], ReturnPageName(request));
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }

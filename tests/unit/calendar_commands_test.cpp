@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "calendar_folder.h"
+#include "support/portal_folder.h"
 #include "platform/notify.h"
 #include "server/calendar/cale_system.h"
 #include "server/calendar/month_diary.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "portal_folder.h"
+#include "support/portal_folder.h"
 #include "server/memo/memo_name.h"
 #include "server/memo/memo_system.h"
 
@@ -123,7 +123,7 @@ TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
             "<input type=text   name=subject size=100 value=\"my+memo.txt\" class=\"input_form\">\r\n"
             "<input type=submit value=\"編集\" class=\"input_form\">\r\n"
             "<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">"
-            "a <b>\r\nline two</textarea>\r\n</form>\r\n</body></html>");
+            "a &lt;b&gt;\r\nline two</textarea>\r\n</form>\r\n</body></html>");
   // The name in the value cannot end the attribute.
   portal.Write("q\"<.txt", "");
   EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=q%22%3C.txt"), 1);

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "calendar_folder.h"
+#include "support/portal_folder.h"
 #include "server/calendar/cale_system.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar_folder.h"
+#include "support/portal_folder.h"
 #include "platform/file.h"
 #include "server/calendar/local_date.h"
 
@@ -128,7 +128,7 @@ TEST_F(MonthDiaryTest, SaveReplacesTheFileWholeAndLeavesNoScratchFiles) {
   std::vector<platform::DirEntry> entries = platform::ListDirectory("QuintabelleData");
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{".keep", "200405.log"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"200405.log", "Icon"}));
   EXPECT_FALSE(folder.Has("tmp.log"));
 }
 

@@ -101,6 +101,14 @@ TEST_F(PlatformFile, OpenReadRefusesFolderAndMissingFile) {
   EXPECT_FALSE(platform::File::OpenRead("").IsOpen());
 }
 
+TEST_F(PlatformFile, OpenReadRefusesNamedPipeWithoutWaiting) {
+  // Opening a pipe with no writer would block the server's one thread.
+  ASSERT_EQ(::mkfifo(dir_.In("pipe").c_str(), 0644), 0);
+  EXPECT_FALSE(platform::File::OpenRead(dir_.In("pipe")).IsOpen());
+  std::string content;
+  EXPECT_FALSE(platform::ReadWholeFile(dir_.In("pipe"), content));
+}
+
 TEST_F(PlatformFile, OpenReadOpensRegularFile) {
   Put(dir_.In("f.txt"), "hello world");
   platform::File file = platform::File::OpenRead(dir_.In("f.txt"));

@@ -1,7 +1,7 @@
 // The ToDo list blocks, entry forms and edit page, byte for byte.
 #include <gtest/gtest.h>
 
-#include "portal_folder.h"
+#include "support/portal_folder.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -187,9 +187,10 @@ std::string EditPage(const std::string& hash, const std::string& date, const std
 
 TEST_F(ToDoBlocksTest, EditPagePreselectsTheEntrysColourAndIcon) {
   AddIcons();
-  // Palette WRITE1 keeps white checked as well; the comment is not escaped.
+  // Palette WRITE1 keeps white checked as well; the text area gets the
+  // comment with "<" and ">" as entities, so it posts back the stored bytes.
   EXPECT_EQ(Command("/index.html?system=ToDo&mode=edit&hash=49774252"),
-            EditPage("49774252", "24/01/05(Fri) 12:34:56", "Milk <b>\r\nhttp://x.jp/a",
+            EditPage("49774252", "24/01/05(Fri) 12:34:56", "Milk &lt;b&gt;\r\nhttp://x.jp/a",
                      Button("FFFFFF", " checked") + Button("77CCFF", " checked") +
                          Buttons({"FFFF88", "88FFDD", "FF8888", "88FF88", "FF9966", "000000"}),
                      "<option value=\"a.gif\">a.gif\r\n<option value=\"star.gif\">star.gif\r\n"
@@ -265,3 +266,17 @@ TEST_F(ToDoBlocksTest, IconAddPagePostsAPathToIconAdd) {
 }
 
 }  // namespace
+
+TEST_F(ToDoBlocksTest, PagesForAPageInAFolderPostBackToThatPage) {
+  // The browser resolves "./page.html" against /sub/page.html; the folder
+  // written again would lead to /sub/sub/page.html.
+  portal.Write("sub/page.html", "<!--qb-->\n<html><head></head>\n<body>\n");
+  for (const char* params : {"/sub/page.html?system=ToDo&mode=edit&hash=49774252",
+                             "/sub/page.html?system=ToDo&mode=IconAddForm"}) {
+    request.SetFilePath("sub/page.html");
+    ASSERT_EQ(todo.HandleRequest(params, request), 1) << params;
+    std::string page = portal.Read("tmp");
+    EXPECT_NE(page.find("<form method=\"POST\" action=\"./page.html\">"), std::string::npos) << params;
+    EXPECT_EQ(page.find("sub/"), std::string::npos) << params;
+  }
+}

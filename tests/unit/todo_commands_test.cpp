@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "portal_folder.h"
+#include "support/portal_folder.h"
 #include "server/todo/todo_store.h"
 #include "server/todo/todo_system.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "portal_folder.h"
+#include "support/portal_folder.h"
 #include "server/todo/todo_system.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "calendar_folder.h"
+#include "support/portal_folder.h"
 #include "server/calendar/week_system.h"
 
 namespace {
