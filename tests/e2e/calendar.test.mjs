@@ -5,9 +5,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { launchBrowser, startServer } from './server.mjs';
+import { useDemoPage } from './demo_page.mjs';
 
 const FIRST_LINE = '日本語の日記';
 const SECOND_LINE = '二行目 <b>&amp;';
@@ -19,23 +19,13 @@ function today() {
 }
 
 describe('calendar and week view in Chromium', { timeout: 90_000 }, () => {
+  const demo = useDemoPage();
   let server;
-  let browser;
   let page;
   const { y, m, d } = today();
   const dayQuery = `year=${y}&month=${m}&day=${d}`;
 
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(new URL('index.html', server.url).href, { waitUntil: 'load' });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  before(() => ({ server, page } = demo));
 
   test('the month calendars and the week view are on the demo page', async () => {
     const calendars = await page.locator(`a[href="./index.html?system=Cale&mode=edit&view=2&${dayQuery}"]`).count();

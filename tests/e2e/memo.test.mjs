@@ -4,37 +4,19 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { launchBrowser, startServer } from './server.mjs';
-
-// Clicks a submit button and waits for the page that the redirect after
-// the post brings back.
-async function submit(page, button) {
-  await Promise.all([page.waitForEvent('framenavigated'), button.click()]);
-  await page.waitForLoadState('load');
-  assert.match(page.url(), /index\.html$/);
-}
+import { useDemoPage, submit } from './demo_page.mjs';
 
 const sjis = new TextDecoder('shift_jis');
 const NO_MEMOS = '現在保存されたメモはありません。';
 
 describe('memos on the demo portal', { timeout: 60_000 }, () => {
+  const demo = useDemoPage();
   let server;
-  let browser;
   let page;
 
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(new URL('index.html', server.url).href);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  before(() => ({ server, page } = demo));
 
   const memoForm = () => page.locator('form').filter({ has: page.locator('input[name=system][value=Memo]') });
   // Memo files by their Shift-JIS names, with their text.

@@ -4,42 +4,18 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { launchBrowser, startServer } from './server.mjs';
-
-// Clicks a submit button and waits for the page that the redirect after
-// the post brings back.
-async function submit(page, button) {
-  await Promise.all([page.waitForEvent('framenavigated'), button.click()]);
-  await page.waitForLoadState('load');
-  assert.match(page.url(), /index\.html$/);
-}
-
-// Follows a link of a list block and waits for the page it brings.
-async function follow(page, link) {
-  await Promise.all([page.waitForEvent('framenavigated'), link.click()]);
-  await page.waitForLoadState('load');
-}
+import { useDemoPage, submit, follow } from './demo_page.mjs';
 
 const sjis = new TextDecoder('shift_jis');
 
 describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
+  const demo = useDemoPage();
   let server;
-  let browser;
   let page;
 
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(new URL('index.html', server.url).href);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  before(() => ({ server, page } = demo));
 
   const form = (table) => page.locator('form').filter({ has: page.locator(`input[name=table][value=${table}]`) });
   // The entries of list layout 1, top first: text, colour and icon.
@@ -128,7 +104,7 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
   });
 
   test('the icon pages list the icons and add one from the portal folder', async () => {
-    const preview = await browser.newPage();
+    const preview = await demo.browser.newPage();
     await preview.goto(new URL('index.html?system=ToDo&mode=IconPreview', server.url).href);
     const shown = await preview.$$eval('img', (imgs) => imgs.map((i) => [i.getAttribute('alt'), i.naturalWidth]));
     assert.deepEqual(shown, [['alert.png', 16], ['check.png', 16], ['clock.png', 16], ['star.png', 16]]);
