@@ -5,7 +5,8 @@
 #
 # Measures side by side, at each concurrency in BENCH_CONC:
 #   (a) quintabelle serving a static 10 KiB HTML page (no marker: sent as is),
-#   (b) quintabelle serving the rendered demo page (demo/index.html),
+#   (b) quintabelle serving the rendered demo page (demo/index.html) with
+#       data in every block (bench/make-portal-data.sh),
 #   (c) nginx with one worker process serving the same 10 KiB file,
 # then prints requests/second, the ratios static/nginx and rendered/static,
 # and the server's peak memory (VmHWM) after the load, against the targets:
@@ -160,6 +161,8 @@ portal=$tmp/portal
 mkdir -p "$portal"
 cp -a demo/. "$portal/"
 rm -rf "$portal/QuintabelleData"
+# The rendered page is measured with blocks that hold data, not empty ones.
+bash "$here/make-portal-data.sh" "$portal"
 chmod -R a+rX "$portal"
 ini=$portal/Quintabelle.ini
 

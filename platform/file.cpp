@@ -165,7 +165,12 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
     DirEntry entry;
     entry.name = name;
     entry.isHidden = name[0] == '.';
-    entry.isDirectory = IsDirectory(folder.empty() ? name : folder + "/" + name);
+    // The entry's type comes with the listing; only links and file systems
+    // that leave it out need a look at the entry itself.
+    if (d->d_type == DT_DIR || d->d_type == DT_REG)
+      entry.isDirectory = d->d_type == DT_DIR;
+    else
+      entry.isDirectory = IsDirectory(folder.empty() ? name : folder + "/" + name);
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);

@@ -60,6 +60,8 @@ bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Reads a regular file whole; anything else (a folder, a pipe) fails at
+// once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
 // reader sees either the old or the new content, never half of one.

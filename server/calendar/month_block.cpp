@@ -17,16 +17,6 @@ constexpr std::string_view kTextCell =
     "align=\"center\" style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">";
 constexpr std::string_view kEmptyCell = "<td><br></td>";
 
-// The day text as an attribute value: the characters HTML gives a meaning
-// to are escaped; line ends stay.
-std::string TooltipText(const std::string& text) {
-  std::string escaped = ReplaceAllMb(text, "&", "&amp;");
-  escaped = ReplaceAllMb(escaped, "\"", "&quot;");
-  escaped = ReplaceAllMb(escaped, "<", "&lt;");
-  escaped = ReplaceAllMb(escaped, ">", "&gt;");
-  return ReplaceAllMb(escaped, " ", "&nbsp;");
-}
-
 void AppendMonthLink(std::string& out, const std::string& pageName, int year, int month,
                      std::string_view caption) {
   out.append("<a href=\"./").append(pageName).append("?system=Cale&mode=change&year=");
@@ -56,7 +46,7 @@ void AppendDay(std::string& out, const std::string& pageName, int year, int mont
   out.append("<a href=\"./").append(pageName).append("?system=Cale&mode=edit&view=2&year=");
   out.append(std::to_string(year)).append("&month=").append(std::to_string(month));
   out.append("&day=").append(std::to_string(day)).append("\" title=\"");
-  out.append(TooltipText(text));
+  out.append(TextToEntities(text));  // line ends stay inside the title
   AppendDayNumber(out, day, column, style == MonthStyle::MONTH_SHOW2 && hasText);
   out.append("</td>\r\n");
 }

@@ -51,7 +51,7 @@ std::string MonthFileName(int year, int month) {
 
 MonthDiary::MonthDiary(int year, int month) {
   std::string path = MonthFileName(year, month);
-  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, content_)) content_.clear();
+  if (!platform::ReadWholeFile(path, content_)) content_.clear();
 }
 
 bool MonthDiary::ReadDayText(std::string& text, int day) const {

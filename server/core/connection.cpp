@@ -16,6 +16,8 @@ constexpr int32_t kMaxPostBody = 16 * 1024 * 1024;
 constexpr int kBodyStallMs = 10000;
 // Rendered pages larger than this go to the scratch file, not memory.
 constexpr size_t kRenderMemoryLimit = 1024 * 1024;
+// A render buffer that grew beyond this is let go after its page.
+constexpr size_t kKeptRenderBuffer = 256 * 1024;
 // Files up to this size are read whole rather than streamed.
 constexpr int64_t kSmallFile = 64 * 1024;
 
@@ -118,7 +120,7 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
     else
       SendFile(connection, page, path);
   } else {
-    RenderSink sink(kScratchPage, kRenderMemoryLimit);
+    RenderSink sink(kScratchPage, kRenderMemoryLimit, std::move(renderBuffer_));
     std::string pageName(BaseName(path));
     if (inMemory)
       portal.RenderPage(content, pageName, sink);
@@ -126,6 +128,8 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
       portal.RenderPage(page, pageName, sink);
     if (sink.Spilled()) scratchMayExist_ = true;
     SendRendered(connection, sink);
+    renderBuffer_ = sink.TakeBuffer();
+    if (renderBuffer_.capacity() > kKeptRenderBuffer) renderBuffer_ = std::string();
   }
   page.Close();
   // Whatever was generated has been sent.

@@ -62,12 +62,31 @@ std::string LinkAddresses(std::string text) {
 
 }  // namespace
 
+std::string TextToEntities(std::string_view text) {
+  // One pass gives what replacing each character in turn over the whole
+  // text gives: no entity holds a character that a later turn replaces.
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+      out.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case ' ': out += "&nbsp;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string TextToHtml(std::string_view text) {
-  std::string html = ReplaceAllMb(text, "&", "&amp;");
-  html = ReplaceAllMb(html, "\"", "&quot;");
-  html = ReplaceAllMb(html, "<", "&lt;");
-  html = ReplaceAllMb(html, ">", "&gt;");
-  html = ReplaceAllMb(html, " ", "&nbsp;");
-  html = LinkAddresses(std::move(html));
+  std::string html = LinkAddresses(TextToEntities(text));
   return ReplaceAllMb(html, "\r\n", "<br>");
 }

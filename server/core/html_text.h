@@ -6,6 +6,10 @@
 
 std::string TextToHtml(std::string_view text);
 
+// "&", the double quote, "<", ">" and the blank as entities, matched on
+// character boundaries of code page 932; line ends stay.
+std::string TextToEntities(std::string_view text);
+
 // Replaces every occurrence of from with to, scanning on character
 // boundaries of code page 932.
 std::string ReplaceAllMb(std::string_view text, std::string_view from, std::string_view to);

@@ -48,4 +48,6 @@ class PortalApp {
   // The scratch page may be on disk: left from an earlier run, written by a
   // module, or spilled by a large render. A plain page view need not look.
   bool scratchMayExist_ = true;
+  // The memory of the last rendered copy, kept for the next one.
+  std::string renderBuffer_;
 };

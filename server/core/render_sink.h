@@ -12,8 +12,12 @@ class RenderSink {
  public:
   // Pages up to memoryLimit bytes stay in memory; beyond that the copy
   // moves to spillPath.
-  RenderSink(std::string spillPath, size_t memoryLimit)
-      : spillPath_(std::move(spillPath)), memoryLimit_(memoryLimit) {}
+  // buffer lends its capacity to the copy, so a server rendering page
+  // after page does not take fresh memory from the system each time.
+  RenderSink(std::string spillPath, size_t memoryLimit, std::string buffer = {})
+      : spillPath_(std::move(spillPath)), memoryLimit_(memoryLimit), memory_(std::move(buffer)) {
+    memory_.clear();
+  }
 
   void Append(std::string_view data);
   // Writes out what is still buffered; false when the scratch file failed.
@@ -22,6 +26,8 @@ class RenderSink {
   bool Spilled() const { return spilled_; }
   const std::string& Memory() const { return memory_; }
   const std::string& SpillPath() const { return spillPath_; }
+  // Hands the buffer back for the next page.
+  std::string TakeBuffer() { return std::move(memory_); }
 
  private:
   std::string spillPath_;

@@ -20,6 +20,9 @@ constexpr ContentType kContentTypes[] = {
     {"swf", "application/x-shockwave-flash"},
 };
 
+// Pages up to this size are copied behind their headers for a single send.
+constexpr size_t kJoinedPageLimit = 16 * 1024;
+
 }  // namespace
 
 const char* ContentTypeFor(std::string_view fileName) {
@@ -56,9 +59,14 @@ void SendFile(platform::Socket& socket, platform::File& file, std::string_view f
 }
 
 void SendPage(platform::Socket& socket, std::string_view page, std::string_view fileName) {
-  // One send: a small page leaves in as few segments as possible.
   std::string answer = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
                                  ContentTypeFor(BaseName(fileName)));
+  // A small page is joined to its headers and leaves in one send; a large
+  // one is not copied, its headers wait for it in the socket instead.
+  if (page.size() > kJoinedPageLimit) {
+    if (socket.SendAll(answer, true)) socket.SendAll(page);
+    return;
+  }
   answer.append(page);
   socket.SendAll(answer);
 }

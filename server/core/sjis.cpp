@@ -3,12 +3,15 @@
 namespace sjis {
 
 size_t Find(std::string_view text, std::string_view needle, size_t from) {
+  // The byte search runs ahead; a hit counts only where a character starts,
+  // which walking the characters up to it tells.
   size_t i = from;
-  while (i + needle.size() <= text.size()) {
-    if (text.compare(i, needle.size(), needle) == 0) return i;
-    i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  for (;;) {
+    size_t hit = text.find(needle, i);
+    if (hit == std::string_view::npos) return hit;
+    while (i < hit) i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (i == hit) return hit;
   }
-  return std::string_view::npos;
 }
 
 namespace {

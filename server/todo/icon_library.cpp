@@ -117,6 +117,6 @@ int AddIcon(const std::string& params) {
   // Only a regular file is read; the copy replaces an icon of the same
   // name whole or not at all.
   std::string content;
-  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, content)) return 0;
+  if (!platform::ReadWholeFile(path, content)) return 0;
   return platform::WriteFileAtomic(std::string(kIconFolder) + "/" + std::string(name), content) ? 1 : 0;
 }

@@ -10,9 +10,9 @@ void ToDoSystem::Load() {
     platform::WriteFileAtomic(kToDoStorePath, "");
     return;
   }
-  // Only a regular file is opened: opening a pipe would wait for a writer.
+  // Only a regular file is read.
   std::string text;
-  if (!platform::IsRegularFile(kToDoStorePath) || !platform::ReadWholeFile(kToDoStorePath, text)) {
+  if (!platform::ReadWholeFile(kToDoStorePath, text)) {
     storeUnreadable_ = true;
     return;
   }

@@ -47,3 +47,20 @@ TEST(TextToHtml, AddressKeepsDoubleByteCharactersWhole) {
 }
 
 }  // namespace
+
+// The one-pass escape must give what five whole-text replacements in turn
+// give, also for bytes that are not well-formed code page 932.
+TEST(TextToEntities, MatchesReplacingEachCharacterInTurn) {
+  const std::string cases[] = {
+      "a<b & \"c\" >",       "日本語 テキスト", "\x83<x", "x\x83",  "\x83\x83<",
+      "& &amp; &&", "表\" ソ<", "\x81 \x81", "",
+  };
+  for (const std::string& text : cases) {
+    std::string expected = ReplaceAllMb(text, "&", "&amp;");
+    expected = ReplaceAllMb(expected, "\"", "&quot;");
+    expected = ReplaceAllMb(expected, "<", "&lt;");
+    expected = ReplaceAllMb(expected, ">", "&gt;");
+    expected = ReplaceAllMb(expected, " ", "&nbsp;");
+    EXPECT_EQ(TextToEntities(text), expected) << text;
+  }
+}

@@ -11,6 +11,12 @@ TEST(Sjis, FindSkipsSecondBytes) {
   EXPECT_EQ(sjis::Find("abc", ""), 0u);
   EXPECT_EQ(sjis::Find("ab", "abc"), std::string_view::npos);
   EXPECT_EQ(sjis::Find("a\x83", "\x83"), 1u);  // a lead byte at the very end still matches
+  // "ド" is 0x83 "h": byte hits inside characters are passed over, also
+  // when a search starts further on.
+  EXPECT_EQ(sjis::Find("ドhドh", "h"), 2u);
+  EXPECT_EQ(sjis::Find("ドhドh", "h", 3), 5u);
+  EXPECT_EQ(sjis::Find("ドド", "h"), std::string_view::npos);
+  EXPECT_EQ(sjis::Find("abc", "c", 4), std::string_view::npos);
 }
 
 }  // namespace
