@@ -7,13 +7,12 @@
 #include "server/calendar/date_params.h"
 #include "server/calendar/day_entry_page.h"
 #include "server/calendar/diary_commands.h"
+#include "server/core/mode_table.h"
 #include "server/core/params.h"
 
 namespace {
 
 constexpr size_t kViewCapacity = 8;
-
-using Command = int (*)(CaleSystem& cale, const std::string& params, RequestInfo& request);
 
 int Edit(CaleSystem& cale, const std::string& params, RequestInfo& request) {
   return cale.WriteEditPage(params, request);
@@ -31,22 +30,14 @@ int Change(CaleSystem& cale, const std::string& params, RequestInfo&) {
   return 1;
 }
 
-struct Mode {
-  std::string_view name;
-  Command command;
-};
-
-constexpr Mode kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<CaleSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
 
 }  // namespace
 
 int CaleSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   std::string mode = GetParam(params, "mode", 5, kModeCapacity);
   if (mode.empty()) return 0;
-  for (const Mode& m : kModes)
-    if (m.name == mode) return m.command(*this, params, request) != 0;
-  // Unknown modes are handled by doing nothing.
-  return 1;
+  return RunMode(kModes, mode, *this, params, request);
 }
 
 int CaleSystem::WriteEditPage(const std::string& params, RequestInfo& request) {

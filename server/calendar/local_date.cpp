@@ -39,15 +39,15 @@ std::optional<CalendarDate> MakeDate(int year, int month, int day, int second) {
 
 std::optional<CalendarDate> Today() { return LocalDateOf(platform::Now()); }
 
-bool IsToday(int year, int month, int day) {
-  std::optional<CalendarDate> today = Today();
-  return today && today->year == year && today->month == month && today->day == day;
+bool IsSameDate(const std::optional<CalendarDate>& date, int year, int month, int day) {
+  return date && date->year == year && date->month == month && date->day == day;
 }
 
+bool IsToday(int year, int month, int day) { return IsSameDate(Today(), year, month, day); }
+
 int MonthLength(int year, int month) {
-  for (int day = 31; day >= 28; --day) {
-    std::optional<CalendarDate> date = MakeDate(year, month, day);
-    if (date && date->day == day) return day;
-  }
-  return 0;
+  // Day 0 of the next month is this month's last day: one conversion
+  // instead of trying 31 down to 28.
+  std::optional<CalendarDate> last = MakeDate(year, month + 1, 0);
+  return last ? last->day : 0;
 }

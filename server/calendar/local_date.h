@@ -33,9 +33,12 @@ std::optional<CalendarDate> MakeDate(int year, int month, int day, int second = 
 
 // True when the numbers are today's local year, month and day.
 bool IsToday(int year, int month, int day);
+// The same against a today taken once, for a block that asks for each of
+// its days.
+bool IsSameDate(const std::optional<CalendarDate>& date, int year, int month, int day);
 
-// The length of the month: the largest day from 31 down to 28 that stays
-// in the month; 0 when the month cannot be represented.
+// The length of the month (month may be out of range and is carried into
+// the year); 0 when the month cannot be represented.
 int MonthLength(int year, int month);
 
 // The current local date.

@@ -34,10 +34,10 @@ void AppendDayNumber(std::string& out, int day, int column, bool marked) {
 }
 
 void AppendDay(std::string& out, const std::string& pageName, int year, int month, int day,
-               int column, MonthStyle style, const std::string& text) {
+               int column, MonthStyle style, bool isToday, const std::string& text) {
   bool hasText = !text.empty();
   out.append("<td ");
-  if (IsToday(year, month, day))
+  if (isToday)
     out.append(kTodayCell);
   else if (style == MonthStyle::MONTH_SHOW1 && hasText)
     out.append(kTextCell);
@@ -99,12 +99,13 @@ void CaleSystem::WriteMonthBlock(std::string& out, const std::string& pageName, 
 
   int column = layout->firstColumn;
   for (int i = 1; i < column; ++i) out.append(kEmptyCell);
-  // One read of the month file serves every day of the block.
+  // One read of the month file and one look at the clock serve every day.
   MonthDiary diary(year, month);
+  const std::optional<CalendarDate> today = Today();
   for (int day = 1;; ++day) {
     std::string text;
     if (!diary.ReadDayText(text, day)) text.clear();
-    AppendDay(out, pageName, year, month, day, column, style, text);
+    AppendDay(out, pageName, year, month, day, column, style, IsSameDate(today, year, month, day), text);
     if (day == layout->lastDay) break;
     if (column == 7) {
       out.append("</tr><tr>\r\n");

@@ -1,5 +1,6 @@
 #include "server/calendar/month_diary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/file.h"
@@ -30,10 +31,20 @@ class Lines {
     return true;
   }
 
+  // Where the next line starts.
+  size_t Position() const { return pos_; }
+
  private:
   std::string_view text_;
   size_t pos_ = 0;
 };
+
+// The day of a header line "###DD###" with two digits, else -1.
+int HeaderDay(std::string_view line) {
+  if (line.size() != 8 || line.substr(0, 3) != "###" || line.substr(5) != "###") return -1;
+  if (line[3] < '0' || line[3] > '9' || line[4] < '0' || line[4] > '9') return -1;
+  return (line[3] - '0') * 10 + (line[4] - '0');
+}
 
 std::string HeaderLine(int day) {
   char header[32];
@@ -52,16 +63,34 @@ std::string MonthFileName(int year, int month) {
 MonthDiary::MonthDiary(int year, int month) {
   std::string path = MonthFileName(year, month);
   if (!platform::ReadWholeFile(path, content_)) content_.clear();
+  // One pass notes where the first header of every day ends, so a block
+  // asking for each day in turn does not read the file from its start
+  // each time.
+  sectionStart_.fill(std::string::npos);
+  Lines lines(content_);
+  std::string_view line;
+  while (lines.Next(line)) {
+    int day = HeaderDay(line);
+    if (day >= 0 && sectionStart_[day] == std::string::npos) sectionStart_[day] = lines.Position();
+  }
 }
 
-bool MonthDiary::ReadDayText(std::string& text, int day) const {
+size_t MonthDiary::SectionStart(int day) const {
+  if (day >= 0 && day < static_cast<int>(sectionStart_.size())) return sectionStart_[day];
+  // Other numbers make headers of other lengths; they are looked for.
   const std::string header = HeaderLine(day);
   Lines lines(content_);
   std::string_view line;
-  for (;;) {
-    if (!lines.Next(line)) return false;
-    if (line == header) break;
-  }
+  while (lines.Next(line))
+    if (line == header) return lines.Position();
+  return std::string::npos;
+}
+
+bool MonthDiary::ReadDayText(std::string& text, int day) const {
+  size_t start = SectionStart(day);
+  if (start == std::string::npos) return false;
+  Lines lines(std::string_view(content_).substr(std::min(start, content_.size())));
+  std::string_view line;
   std::string gathered;
   while (lines.Next(line)) {
     if (line == kEndLine) {

@@ -5,6 +5,7 @@
 // recently saved day comes last.
 #pragma once
 
+#include <array>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -26,7 +27,12 @@ class MonthDiary {
   bool ReadDayText(std::string& text, int day) const;
 
  private:
+  // Where the text of the day's first section begins: behind its header.
+  size_t SectionStart(int day) const;
+
   std::string content_;
+  // SectionStart of the days whose header has two digits (0 to 99).
+  std::array<size_t, 100> sectionStart_;
 };
 
 // The same for a single day, reading the file for this call.

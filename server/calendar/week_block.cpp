@@ -73,9 +73,9 @@ class WeekDiaries {
   int month_ = 0;
 };
 
-void AppendRow(std::string& out, const std::string& pageName, const WeekRow& row,
+void AppendRow(std::string& out, const std::string& pageName, const WeekRow& row, bool isToday,
                WeekDiaries& diaries) {
-  out.append(IsToday(row.year, row.month, row.day) ? kTodayCell : kDayCell);
+  out.append(isToday ? kTodayCell : kDayCell);
   out.append("<a href=\"./").append(pageName).append("?system=Week&mode=edit&year=");
   out.append(std::to_string(row.year)).append("&month=").append(std::to_string(row.month));
   out.append("&day=").append(std::to_string(row.day)).append("\">");
@@ -112,6 +112,8 @@ void WeekSystem::WriteWeekBlock(std::string& out, const std::string& pageName) {
   out.append(
       "</td></tr><tr><td colspan=2><table border=1 width='100%' cellcpacing=0 cellpadding=0>\r\n");
   WeekDiaries diaries;
-  for (const WeekRow& row : *rows) AppendRow(out, pageName, row, diaries);
+  const std::optional<CalendarDate> today = Today();
+  for (const WeekRow& row : *rows)
+    AppendRow(out, pageName, row, IsSameDate(today, row.year, row.month, row.day), diaries);
   out.append("</table></td></tr></table></p>\r\n");
 }

@@ -7,6 +7,7 @@
 #include "server/calendar/date_params.h"
 #include "server/calendar/day_entry_page.h"
 #include "server/calendar/diary_commands.h"
+#include "server/core/mode_table.h"
 #include "server/core/params.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 constexpr size_t kChangeDayCapacity = 16;
 constexpr size_t kVectorCapacity = 12;
 constexpr int kWeek = 7;
-
-using Command = int (*)(WeekSystem& week, const std::string& params, RequestInfo& request);
 
 // Any other vector leaves the week where it is.
 int StepOf(std::string_view vector) {
@@ -55,20 +54,12 @@ int Regist(WeekSystem&, const std::string& params, RequestInfo&) {
   return RegistDayText(params, nullptr);
 }
 
-struct Mode {
-  std::string_view name;
-  Command command;
-};
-
-constexpr Mode kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<WeekSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
 
 }  // namespace
 
 int WeekSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   std::string mode = GetParam(params, "mode", 5, kModeCapacity);
   if (mode.empty()) return 0;
-  for (const Mode& m : kModes)
-    if (m.name == mode) return m.command(*this, params, request) != 0;
-  // Unknown modes are handled by doing nothing.
-  return 1;
+  return RunMode(kModes, mode, *this, params, request);
 }

@@ -62,27 +62,39 @@ std::string LinkAddresses(std::string text) {
 
 }  // namespace
 
+namespace {
+
+const char* EntityFor(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case ' ': return "&nbsp;";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string TextToEntities(std::string_view text) {
   // One pass gives what replacing each character in turn over the whole
   // text gives: no entity holds a character that a later turn replaces.
+  // Runs without a replaced character are copied whole.
   std::string out;
   out.reserve(text.size() + text.size() / 8);
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-      out.append(text.substr(i, 2));
+    if (sjis::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       ++i;
       continue;
     }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case ' ': out += "&nbsp;"; break;
-      default: out += c;
-    }
+    const char* entity = EntityFor(text[i]);
+    if (entity == nullptr) continue;
+    out.append(text.substr(run, i - run)).append(entity);
+    run = i + 1;
   }
+  out.append(text.substr(run));
   return out;
 }
 

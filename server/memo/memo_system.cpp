@@ -10,6 +10,7 @@
 #include "server/core/bounded_param.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
+#include "server/core/mode_table.h"
 #include "server/core/params.h"
 #include "server/memo/memo_name.h"
 
@@ -33,28 +34,19 @@ std::optional<std::string> PostedMemoText(std::string_view params) {
   return DecodeFormValue(params.substr(start));
 }
 
-using Command = int (*)(MemoSystem& memo, const std::string& params, RequestInfo& request);
-
-struct ModeEntry {
-  std::string_view mode;
-  Command command;
-};
-
 }  // namespace
 
 int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   // The memo page posts "rewrite" with the same fields as the new-memo
   // form: it is saved the same way.
-  static constexpr ModeEntry kModes[] = {
+  static constexpr ModeEntry<MemoSystem> kModes[] = {
       {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
       {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
-  for (const ModeEntry& entry : kModes)
-    if (entry.mode == mode) return entry.command(*this, params, request) != 0;
-  return 1;
+  return RunMode(kModes, mode, *this, params, request);
 }
 
 void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageName) {

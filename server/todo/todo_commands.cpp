@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "server/core/bounded_param.h"
 #include "server/core/comment_text.h"
+#include "server/core/mode_table.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/todo_store.h"
 #include "server/todo/todo_system.h"
@@ -41,18 +42,11 @@ std::string CurrentDate() {
   return platform::FormatTime("%y/%m/%d(%a) %H:%M:%S", local);
 }
 
-using Command = int (*)(ToDoSystem& todo, const std::string& params, RequestInfo& request);
-
-struct ModeEntry {
-  std::string_view mode;
-  Command command;
-};
-
 }  // namespace
 
 // The command table needs the private commands; it is built here.
 int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
-  static constexpr ModeEntry kModes[] = {
+  static constexpr ModeEntry<ToDoSystem> kModes[] = {
       {"regist", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Register(p); }},
       {"age", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveUp(p); }},
       {"sage", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveDown(p); }},
@@ -65,9 +59,7 @@ int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
-  for (const ModeEntry& entry : kModes)
-    if (entry.mode == mode) return entry.command(*this, params, request) != 0;
-  return 1;  // no such command: nothing changes
+  return RunMode(kModes, mode, *this, params, request);
 }
 
 int ToDoSystem::FindPostedEntry(const std::string& params) const {

@@ -6,12 +6,19 @@ namespace {
 
 using Palette = std::array<const char*, 8>;
 
-constexpr Palette kWrite1 = {"FFFFFF", "77CCFF", "FFFF88", "88FFDD", "FF8888", "88FF88", "FF9966", "000000"};
-constexpr Palette kWrite2 = {"FFFFFF", "DF0000", "008040", "0000FF", "C100C1", "FF80C0", "FF8040", "000000"};
+struct NamedPalette {
+  std::string_view table;
+  Palette colours;
+};
+
+constexpr NamedPalette kPalettes[] = {
+    {"WRITE1", {"FFFFFF", "77CCFF", "FFFF88", "88FFDD", "FF8888", "88FF88", "FF9966", "000000"}},
+    {"WRITE2", {"FFFFFF", "DF0000", "008040", "0000FF", "C100C1", "FF80C0", "FF8040", "000000"}},
+};
 
 const Palette* FindPalette(std::string_view table) {
-  if (table == "WRITE1") return &kWrite1;
-  if (table == "WRITE2") return &kWrite2;
+  for (const NamedPalette& palette : kPalettes)
+    if (palette.table == table) return &palette.colours;
   return nullptr;
 }
 

@@ -89,12 +89,18 @@ TEST_F(MonthDiaryTest, FilesFromElsewhereReadTheSame) {
       {"###09###\r\nfirst\r\n<--EOM-->\r\n###09###\r\nsecond\r\n<--EOM-->", true, "first"},
       {"###9###\r\nx\r\n<--EOM-->", false, ""},
       {"### 09###\r\nx\r\n<--EOM-->", false, ""},
+      // A text line that reads as the header counts when it comes first.
+      {"###01###\r\n###09###\r\ninner\r\n<--EOM-->\r\n###09###\r\nreal\r\n<--EOM-->", true, "inner"},
+      {"x\r\n###09###", false, ""},
       {"", false, ""},
   };
   for (const auto& c : cases) {
     folder.Write(kFile, c.content);
     EXPECT_EQ(Read(9), std::make_pair(c.found, c.text)) << c.content;
   }
+  // Days beyond two digits have longer headers and are found all the same.
+  folder.Write(kFile, "###09###\r\nx\r\n<--EOM-->\r\n###100###\r\nbig\r\n<--EOM-->");
+  EXPECT_EQ(Read(100), std::make_pair(true, std::string("big")));
 }
 
 TEST_F(MonthDiaryTest, SaveRemovesEverySectionOfTheDay) {
