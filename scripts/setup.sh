@@ -21,11 +21,12 @@ install_missing() {
   [ "${#missing[@]}" -eq 0 ] && return 0
   echo "setup: installing ${missing[*]}"
   # A fresh machine has empty package lists: without this, install finds nothing.
-  as_root apt-get update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  # Several builds may install at once: wait for the package lock.
+  as_root apt-get -o DPkg::Lock::Timeout=600 update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 }
 
-install_missing g++ cmake make libgtest-dev libc6-dev
+install_missing g++ cmake make libgtest-dev libc6-dev nettle-dev
 
 build_dir="${QB_BUILD_DIR:-$repo/build}"
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null

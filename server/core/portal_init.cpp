@@ -22,5 +22,5 @@ void Portal::Init(const std::string& settingsPath) {
   }
 
   todo.Load();
-  pass.Start();
+  pass.Start(settings);
 }

@@ -88,7 +88,9 @@ std::string RedirectHeaders(std::string_view host, std::string_view filePath,
   answer += "/";
   answer += filePath;
   answer += "\r\nConnection: close\r\n";
-  if (cookie != nullptr) answer += "Set-Cookie: acc=" + *cookie + ";\r\n";
+  // Scripts cannot read the session token, and no other site's page can
+  // make the browser send it.
+  if (cookie != nullptr) answer += "Set-Cookie: acc=" + *cookie + "; HttpOnly; SameSite=Strict\r\n";
   answer += "\r\n";
   return answer;
 }

@@ -1,20 +1,98 @@
-// Password manager.
+// Password manager: the enciphered store of folders and items, the root
+// password, the login block and the session carried by the cookie "acc".
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/clock.h"
 #include "server/core/request_info.h"
+#include "server/pass/crypto_hash.h"
+#include "server/pass/pass_store.h"
+
+inline constexpr char kPassStorePath[] = "QuintabelleData/PasswordMgr.log";
 
 class PassSystem {
  public:
-  // Prepares the manager's state at start-up.
-  void Start();
+  // A session ends this many seconds after the last request that used it.
+  static constexpr std::time_t kSessionSeconds = 900;
+  static constexpr size_t kTokenLength = 100;
+
+  PassSystem() = default;
+  PassSystem(const PassSystem&) = delete;
+  PassSystem& operator=(const PassSystem&) = delete;
+  ~PassSystem();
+
+  // Start-up state; the initial root password comes from the settings
+  // text (section PASS, key InitialRootPassword, "qzv" when missing).
+  void Start(std::string_view settingsText);
+
+  // The module entry: login and logoff for anyone, every other mode only
+  // with a valid session. Non-zero when handled.
   int HandleRequest(const std::string& params, RequestInfo& request);
+  // The login form, for the tag PASS_SHOW.
   void WriteLoginBlock(std::string& out, const std::string& pageName);
+
+  // Opens the store with the digest of the posted password (the initial
+  // one for an empty field) and starts a session; on success the request
+  // leads to the manager page. A failure leaves no session.
+  bool Login(const std::string& params, RequestInfo& request);
+  // Enciphers the store anew under the posted "newpass". 0 when there is
+  // none, no digest can be made, or the store cannot be written: the key
+  // and the file then stay as they were.
+  int ChangeRootPassword(const std::string& params, RequestInfo& request);
+
+  // A new token from the system's secure random source; false (and no
+  // session) when the source fails.
+  bool StartSession();
+  // True when text is the current token and the session has not expired;
+  // the session is then extended.
+  bool CheckSession(std::string_view text);
+  void EndSession();
   // Hands the session cookie to the next redirect, once.
   std::string TakeSessionCookie();
+
+  // The requested page's head with message after it, as the answer.
+  bool WriteMessagePage(RequestInfo& request, std::string_view message);
+  // A page that reloads the whole window with the manager page.
+  bool WriteReloadPage(RequestInfo& request);
+
+  // The store file under the key rootDigest. LoadStore empties folders
+  // first; without a file it opens a new store, for the initial root
+  // password only. SaveStore replaces the file whole, or leaves it.
+  bool LoadStore();
+  bool SaveStore();
+  PassFolder* FindFolder(std::string_view id) { return ::FindFolder(folders, id); }
+  void InsertFolderByName(PassFolder folder) { ::InsertFolderByName(folders, std::move(folder)); }
+  void InsertItemByName(PassFolder& folder, PassItem item) { ::InsertItemByName(folder, std::move(item)); }
+
+  std::vector<PassFolder> folders;
+  // The store key: the SHA-1 digest of the root password, 40 lowercase
+  // hexadecimal characters; empty when there is none.
+  std::string rootDigest;
+  std::string initialRootPassword = "qzv";
 
   int noContent = 0;      // answer the GET with 204 and no page
   int cookiePending = 0;  // the next redirect carries sessionToken
   std::string sessionToken;
+  std::time_t lastAccess = -1;  // -1: no session
+  int nextMainView = 0;         // what the main frame shows next
+
+  // Replaceable for tests: the clock of the session and the digest maker.
+  std::time_t (*clock)() = platform::Now;
+  bool (*makeDigest)(std::string_view password, std::string& digest) = PasswordDigest;
+
+ private:
+  // A valid session among the "acc" cookies of the request.
+  bool HasValidSession(std::string_view cookie);
+  bool OpenNewStore();
+
+  // The last login failed for a reason other than the password (the store
+  // could not be read, no token could be made): the error page, not the
+  // wrong-password page, says so.
+  bool loginFault_ = false;
 };

@@ -44,7 +44,7 @@ TEST(Response, RedirectCarriesTheCookieOnlyWhenGiven) {
   std::string cookie = "12345678";
   EXPECT_EQ(RedirectHeaders("", "tmp", &cookie),
             "HTTP/1.1 302 Found\r\nLocation: http:///tmp\r\nConnection: close\r\n"
-            "Set-Cookie: acc=12345678;\r\n\r\n");
+            "Set-Cookie: acc=12345678; HttpOnly; SameSite=Strict\r\n\r\n");
 }
 
 }  // namespace

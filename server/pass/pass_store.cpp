@@ -1,0 +1,195 @@
+#include "server/pass/pass_store.h"
+
+#include <algorithm>
+
+#include "server/core/sjis.h"
+#include "server/pass/wipe.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kFolderMark = "[dir]\r\n";
+constexpr std::string_view kItemMark = "[itm]";
+constexpr std::string_view kMemoEnd = "<--EOM-->\r\n";
+constexpr std::string_view kEndMark = "<--EOF-->";
+constexpr size_t kBlock = 8;
+// Lines and memos of the plain text stay below this many bytes.
+constexpr size_t kFieldLimit = 2048;
+
+// The item fields that are one line each, in file order.
+constexpr std::string PassItem::*kItemLines[] = {
+    &PassItem::Hash, &PassItem::Dir,  &PassItem::ItemName, &PassItem::ID,
+    &PassItem::Password, &PassItem::Icon, &PassItem::URL,
+};
+
+size_t Padding(size_t length) { return kBlock - length % kBlock; }
+
+size_t TextLength(const std::vector<PassFolder>& folders) {
+  size_t n = sizeof kStoreHeader - 1 + kLineEnd.size() + kFolderMark.size();
+  for (const PassFolder& f : folders) n += f.id.size() + f.name.size() + 2 * kLineEnd.size();
+  n += kItemMark.size() + kLineEnd.size();
+  for (const PassFolder& f : folders)
+    for (const PassItem& item : f.items) {
+      for (auto field : kItemLines) n += (item.*field).size() + kLineEnd.size();
+      n += item.Memo.size() + kMemoEnd.size();
+    }
+  n += kEndMark.size();
+  return n + Padding(n);
+}
+
+// Reads the plain text line by line inside the data (before the end mark).
+class StoreReader {
+ public:
+  explicit StoreReader(std::string_view data) : data_(data) {}
+
+  bool Line(std::string_view& line) { return UpTo(kLineEnd, line); }
+  bool UpTo(std::string_view mark, std::string_view& text) {
+    size_t end = data_.find(mark, pos_);
+    if (end == std::string_view::npos) return false;
+    text = data_.substr(pos_, end - pos_);
+    pos_ = end + mark.size();
+    return true;
+  }
+  bool SkipPast(std::string_view mark) {
+    std::string_view skipped;
+    return UpTo(mark, skipped);
+  }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+
+ private:
+  std::string_view data_;
+  size_t pos_ = 0;
+};
+
+bool ReadItem(StoreReader& reader, PassItem& item) {
+  std::string_view value;
+  for (auto field : kItemLines) {
+    if (!reader.Line(value)) return false;
+    (item.*field).assign(value);
+  }
+  if (!reader.UpTo(kMemoEnd, value)) return false;
+  item.Memo.assign(value);
+  return true;
+}
+
+unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Order without regard to the case of single-byte letters; double-byte
+// characters compare as they are.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  bool trail = false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (!trail) {
+      x = sjis::IsLeadByte(x) ? x : Lower(x);
+      y = sjis::IsLeadByte(y) ? y : Lower(y);
+    }
+    if (x != y) return x < y ? -1 : 1;
+    trail = !trail && sjis::IsLeadByte(static_cast<unsigned char>(a[i]));
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+PassItem::~PassItem() {
+  for (auto field : kItemLines) WipeString(this->*field);
+  WipeString(Memo);
+}
+
+PassFolder::~PassFolder() {
+  WipeString(id);
+  WipeString(name);
+}
+
+std::string FormatStoreText(const std::vector<PassFolder>& folders) {
+  std::string text;
+  text.reserve(TextLength(folders));
+  text.append(kStoreHeader).append(kLineEnd).append(kFolderMark);
+  for (const PassFolder& f : folders) text.append(f.id).append(kLineEnd).append(f.name).append(kLineEnd);
+  text.append(kItemMark).append(kLineEnd);
+  for (const PassFolder& f : folders)
+    for (const PassItem& item : f.items) {
+      for (auto field : kItemLines) text.append(item.*field).append(kLineEnd);
+      text.append(item.Memo).append(kMemoEnd);
+    }
+  text.append(kEndMark);
+  text.append(Padding(text.size()), ' ');
+  return text;
+}
+
+bool ParseStoreText(std::string_view text, std::vector<PassFolder>& folders) {
+  folders.clear();
+  size_t end = text.find(kEndMark);
+  if (end == std::string_view::npos) return false;
+  StoreReader reader(text.substr(0, end));
+  std::string_view line;
+  if (!reader.Line(line) || line != kStoreHeader) return false;
+  if (!reader.SkipPast(kFolderMark)) return false;
+  if (!reader.Line(line)) return false;
+  while (line != kItemMark) {
+    PassFolder folder;
+    folder.id.assign(line);
+    if (!reader.Line(line)) return false;
+    folder.name.assign(line);
+    folders.push_back(std::move(folder));
+    if (!reader.Line(line)) return false;
+  }
+  while (!reader.AtEnd()) {
+    PassItem item;
+    if (!ReadItem(reader, item)) return false;
+    // An item of a folder that does not exist fails the whole store.
+    PassFolder* folder = FindFolder(folders, item.Dir);
+    if (folder == nullptr) return false;
+    folder->items.push_back(std::move(item));
+  }
+  return true;
+}
+
+PassFolder* FindFolder(std::vector<PassFolder>& folders, std::string_view id) {
+  for (PassFolder& f : folders)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder) {
+  auto at = std::find_if(folders.begin(), folders.end(), [&](const PassFolder& f) {
+    return CompareNoCase(f.name, folder.name) > 0;
+  });
+  folders.insert(at, std::move(folder));
+}
+
+void InsertItemByName(PassFolder& folder, PassItem item) {
+  item.Dir = folder.id;
+  auto at = std::find_if(folder.items.begin(), folder.items.end(), [&](const PassItem& i) {
+    return CompareNoCase(i.ItemName, item.ItemName) > 0;
+  });
+  folder.items.insert(at, std::move(item));
+}
+
+bool IsStoreLine(std::string_view value) {
+  return value.size() < kFieldLimit && value.find_first_of("\r\n") == std::string_view::npos &&
+         value.find(kEndMark) == std::string_view::npos;
+}
+
+bool IsStoreMemo(std::string_view memo) {
+  return memo.size() < kFieldLimit && memo.find("<--EOM-->") == std::string_view::npos &&
+         memo.find(kEndMark) == std::string_view::npos;
+}
+
+bool FitsStoreFormat(const std::vector<PassFolder>& folders) {
+  for (const PassFolder& f : folders) {
+    // A folder line reading "[itm]" would end the folder section early.
+    if (!IsStoreLine(f.id) || !IsStoreLine(f.name) || f.id == kItemMark || f.name == kItemMark)
+      return false;
+    for (const PassItem& item : f.items) {
+      if (item.Dir != f.id || !IsStoreMemo(item.Memo)) return false;
+      for (auto field : kItemLines)
+        if (!IsStoreLine(item.*field)) return false;
+    }
+  }
+  return true;
+}

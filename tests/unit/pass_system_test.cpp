@@ -1,0 +1,309 @@
+// The password manager's store file, login, session and root password,
+// on a temporary portal folder with a clock the tests move.
+#include "server/pass/pass_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "support/portal_folder.h"
+
+namespace {
+
+const std::string kPage = "<!--qb-->\n<html><head><title>P</title></head>\n<body>\n<pass_show>\n</body></html>\n";
+const std::string kHead = "<html><head><title>P</title></head>\r\n<body>\r\n";
+const std::string kWrongPasswordPage = kHead + "\r\n<p>パスワードが違います。</p></body></html>";
+const std::string kErrorPage = kHead + "\r\n<p>エラーが発生しました。</p></body></html>";
+const std::string kStore = "QuintabelleData/PasswordMgr.log";
+
+std::time_t fakeNow = 0;
+std::time_t FakeClock() { return fakeNow; }
+bool NoDigest(std::string_view, std::string& digest) {
+  digest.clear();
+  return false;
+}
+
+class PassSystemTest : public qbtest::PortalFolderTest {
+ protected:
+  void SetUp() override {
+    portal.Write("index.html", kPage);
+    fakeNow = 1700000000;
+    Restart("");
+  }
+  void Restart(const std::string& settings) {
+    pass.folders.clear();
+    pass.Start(settings);
+    pass.clock = FakeClock;
+  }
+  RequestInfo Request(const std::string& cookie = "") {
+    RequestInfo request;
+    request.filePath = "index.html";
+    request.cookie = cookie;
+    return request;
+  }
+  // Runs a command as the dispatcher would; the generated page, if any,
+  // is left in page.
+  int Run(const std::string& params, const std::string& cookie = "") {
+    RequestInfo request = Request(cookie);
+    int result = pass.HandleRequest(params, request);
+    page = request.filePath == "tmp" ? portal.Read("tmp") : "";
+    platform::RemoveFile("tmp");
+    filePath = request.filePath;
+    return result;
+  }
+  // Logs in and gives the cookie the browser would send back.
+  std::string Login(const std::string& password) {
+    if (Run("system=Pass&mode=login&rootpass=" + password) != 1 || pass.cookiePending != 1) return "";
+    return "acc=" + pass.TakeSessionCookie();
+  }
+  // A request that needs a session: 1 when it was let in.
+  int WithSession(const std::string& cookie) { return Run("system=Pass&mode=ShowMgr", cookie); }
+  std::string FolderNames() {
+    std::string names;
+    for (const PassFolder& f : pass.folders) names += f.id + ":" + f.name + "|";
+    return names;
+  }
+
+  PassSystem pass;
+  std::string page;
+  std::string filePath;
+};
+
+TEST_F(PassSystemTest, ANewStoreOpensWithTheInitialPasswordOnly) {
+  for (const std::string password : {"", "qzv"}) {
+    std::string cookie = Login(password);
+    ASSERT_FALSE(cookie.empty()) << password;
+    EXPECT_EQ(filePath, "index.html?system=Pass&mode=ShowMgr");
+    EXPECT_EQ(FolderNames(), "00000000:一般|");
+    EXPECT_FALSE(portal.Has(kStore));  // nothing is written until a change
+  }
+  EXPECT_EQ(Run("system=Pass&mode=login&rootpass=qzvv"), 1);
+  EXPECT_EQ(filePath, "tmp");
+  EXPECT_EQ(page, kWrongPasswordPage);
+  EXPECT_EQ(pass.cookiePending, 0);
+}
+
+TEST_F(PassSystemTest, TheInitialPasswordComesFromTheSettings) {
+  Restart("[SYSTEM]\r\nHTTP_PORT=80\r\n[pass]\r\ninitialrootpassword = open sesame \r\n");
+  EXPECT_EQ(pass.initialRootPassword, "open sesame");
+  EXPECT_FALSE(Login("").empty());
+  EXPECT_TRUE(Login("qzv").empty());
+  EXPECT_EQ(page, kWrongPasswordPage);
+  // The field's value is taken as the form sent it.
+  EXPECT_TRUE(Login("open+sesame").empty());
+  Restart("[PASS]\r\nInitialRootPassword=open+sesame\r\n");
+  EXPECT_FALSE(Login("open+sesame").empty());
+}
+
+TEST_F(PassSystemTest, TheStoreIsSavedWholeAndOpensOnlyWithItsKey) {
+  ASSERT_FALSE(Login("").empty());
+  PassItem item;
+  item.Hash = "12345678";
+  item.ItemName = "Mail";
+  item.Password = "secret";
+  pass.InsertItemByName(pass.folders[0], item);
+  ASSERT_TRUE(pass.SaveStore());
+  std::string file = portal.Read(kStore);
+  EXPECT_EQ(file.size() % 8, 0u);
+  EXPECT_EQ(file.find("secret"), std::string::npos);
+
+  ASSERT_FALSE(Login("qzv").empty());
+  ASSERT_EQ(FolderNames(), "00000000:一般|");
+  EXPECT_EQ(pass.folders[0].items.at(0).Password, "secret");
+  EXPECT_EQ(pass.folders[0].items[0].Dir, "00000000");
+
+  // Damaged files fail like a wrong password and leave no folders.
+  const struct {
+    const char* why;
+    std::string content;
+  } damaged[] = {
+      {"a byte added", file + "x"},
+      {"a byte cut", file.substr(0, file.size() - 1)},
+      {"the last blocks cut", file.substr(0, file.size() - 16)},
+      {"the first block changed", std::string(8, '\0') + file.substr(8)},
+  };
+  for (const auto& d : damaged) {
+    portal.Write(kStore, d.content);
+    EXPECT_TRUE(Login("qzv").empty()) << d.why;
+    EXPECT_EQ(page, kWrongPasswordPage) << d.why;
+    EXPECT_EQ(FolderNames(), "") << d.why;
+  }
+}
+
+TEST_F(PassSystemTest, AStoreThatCannotBeReadGivesTheErrorPage) {
+  platform::MakeDirectory(kStore);
+  EXPECT_TRUE(Login("").empty());
+  EXPECT_EQ(page, kErrorPage);
+}
+
+TEST_F(PassSystemTest, AStoreWrittenByAnotherBlowfishOpens) {
+  std::string fixture;
+  ASSERT_TRUE(platform::ReadWholeFile(QB_SOURCE_DIR "/tests/fixtures/pass_store.log", fixture));
+  portal.Write(kStore, fixture);
+  EXPECT_TRUE(Login("").empty());
+  ASSERT_FALSE(Login("fixture-pass").empty());
+  ASSERT_EQ(FolderNames(), "00000000:一般|12345678:Work|87654321:Empty|");
+  ASSERT_EQ(pass.folders[0].items.size(), 2u);
+  const PassItem& mail = pass.folders[0].items[0];
+  EXPECT_EQ(mail.Hash + "|" + mail.Dir + "|" + mail.ItemName + "|" + mail.ID + "|" + mail.Password + "|" +
+                mail.Icon + "|" + mail.URL + "|" + mail.Memo,
+            "11111111|00000000|Mail|me@example.com|s3cr3t!|mail.gif|http://mail.example.com/|"
+            "first line\r\nsecond line");
+  EXPECT_EQ(pass.folders[0].items[1].ItemName, "blank");
+  EXPECT_EQ(pass.folders[0].items[1].Memo, "");
+  ASSERT_EQ(pass.folders[1].items.size(), 1u);
+  EXPECT_EQ(pass.folders[1].items[0].ItemName, "銀行");
+  EXPECT_EQ(pass.folders[1].items[0].Password, "pin 0042");
+  EXPECT_TRUE(pass.folders[2].items.empty());
+  // Written back, the store is the same file.
+  ASSERT_TRUE(pass.SaveStore());
+  EXPECT_EQ(portal.Read(kStore), fixture);
+}
+
+TEST_F(PassSystemTest, TheSessionTokenIsOneHundredRandomCharacters) {
+  std::string first = Login("");
+  std::string second = Login("");
+  ASSERT_EQ(first.size(), 104u);
+  EXPECT_EQ(first.find_first_not_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|", 4),
+            std::string::npos);
+  EXPECT_NE(first, second);
+  // The cookie is handed over once.
+  EXPECT_EQ(pass.cookiePending, 0);
+}
+
+TEST_F(PassSystemTest, TheCookieIsFoundAmongOthers) {
+  std::string cookie = Login("");
+  std::string token = cookie.substr(4);
+  const struct {
+    std::string cookie;
+    int result;
+  } cases[] = {
+      {cookie, 1},
+      {"theme=dark; " + cookie + "; lang=ja", 1},
+      {"theme=dark;" + cookie + ";lang=ja", 1},
+      // A stale copy under another path does not hide the current one.
+      {"acc=" + std::string(100, 'A') + "; " + cookie, 1},
+      {"", 0},
+      {"acc=", 0},
+      {"acc=" + token.substr(0, 99), 0},
+      {"acc=" + token.substr(1) + "@", 0},
+      {"xacc=" + token, 0},
+      {"theacc=" + token + "; acc=x", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithSession(c.cookie), c.result) << c.cookie;
+    // A request let in without its page sees the error page.
+    if (c.result == 1) {
+      EXPECT_EQ(page, kErrorPage);
+    }
+  }
+}
+
+TEST_F(PassSystemTest, ASessionEndsNineHundredSecondsAfterItsLastUse) {
+  std::string cookie = Login("");
+  fakeNow += 899;
+  EXPECT_EQ(WithSession(cookie), 1);
+  fakeNow += 899;  // counted from the last use
+  EXPECT_EQ(WithSession(cookie), 1);
+  fakeNow += 900;
+  EXPECT_EQ(WithSession(cookie), 0);
+}
+
+TEST_F(PassSystemTest, LogoffAndNewLoginsEndTheOldSession) {
+  EXPECT_EQ(Run("system=Pass&mode=logoff"), 1);  // works without a session
+  std::string first = Login("");
+  std::string second = Login("");
+  EXPECT_EQ(WithSession(first), 0);
+  EXPECT_EQ(WithSession(second), 1);
+  EXPECT_EQ(Run("system=Pass&mode=logoff"), 1);
+  EXPECT_EQ(WithSession(second), 0);
+
+  std::string third = Login("");
+  EXPECT_TRUE(Login("wrong").empty());  // a failed login leaves no session
+  EXPECT_EQ(WithSession(third), 0);
+  // Without a mode the request is not the manager's.
+  EXPECT_EQ(Run("system=Pass", third), 0);
+}
+
+TEST_F(PassSystemTest, TheRootPasswordChangeEnciphersTheStoreAnew) {
+  std::string cookie = Login("");
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w", cookie), 1);
+  EXPECT_EQ(filePath, "tmp");
+  EXPECT_EQ(page,
+            "\r\n<html><head>\r\n<script language=\"JavaScript\">\r\n<!--\r\nfunction wp()\r\n{\r\n"
+            "window.open(\"./index.html?system=Pass&mode=ShowMgr\",\"_top\")\r\n}\r\n//-->\r\n"
+            "</script>\r\n</head>\r\n<body onLoad=\"wp()\">\r\n</body></html>\r\n");
+  EXPECT_EQ(portal.Read(kStore).size(), 80u);
+  EXPECT_EQ(WithSession(cookie), 1);  // the session goes on
+
+  EXPECT_TRUE(Login("").empty());
+  EXPECT_TRUE(Login("qzv").empty());
+  EXPECT_FALSE(Login("n3w").empty());
+  EXPECT_EQ(FolderNames(), "00000000:一般|");
+}
+
+TEST_F(PassSystemTest, AFailedRootPasswordChangeKeepsKeyAndFile) {
+  std::string cookie = Login("");
+  ASSERT_TRUE(pass.SaveStore());
+  const std::string file = portal.Read(kStore);
+  const std::string key = pass.rootDigest;
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig", cookie), 1);
+  EXPECT_EQ(page, kErrorPage);
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=", cookie), 1);
+  EXPECT_EQ(page, kErrorPage);
+  // Longer than the field: refused, not cut.
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=" + std::string(128, 'x'), cookie), 1);
+  EXPECT_EQ(page, kErrorPage);
+  pass.makeDigest = NoDigest;
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w", cookie), 1);
+  EXPECT_EQ(page, kErrorPage);
+  pass.makeDigest = PasswordDigest;
+  EXPECT_EQ(pass.rootDigest, key);
+  EXPECT_EQ(portal.Read(kStore), file);
+
+  // A store that cannot be written keeps the old key.
+  platform::RenameFile("QuintabelleData", "Moved");
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w", cookie), 1);
+  EXPECT_EQ(page, kErrorPage);
+  EXPECT_EQ(pass.rootDigest, key);
+  platform::RenameFile("Moved", "QuintabelleData");
+  EXPECT_EQ(portal.Read(kStore), file);
+  EXPECT_FALSE(Login("").empty());
+}
+
+TEST_F(PassSystemTest, NoDigestMeansNoKeyAndNoLogin) {
+  ASSERT_FALSE(Login("").empty());
+  ASSERT_TRUE(pass.SaveStore());
+  const std::string file = portal.Read(kStore);
+  pass.makeDigest = NoDigest;
+  EXPECT_TRUE(Login("").empty());
+  EXPECT_EQ(page, kWrongPasswordPage);
+  EXPECT_EQ(pass.rootDigest, "");
+  // Nothing can be saved under an empty key.
+  EXPECT_FALSE(pass.SaveStore());
+  EXPECT_EQ(portal.Read(kStore), file);
+}
+
+TEST_F(PassSystemTest, AModelTheFormatCannotHoldIsNotSaved) {
+  ASSERT_FALSE(Login("").empty());
+  ASSERT_TRUE(pass.SaveStore());
+  const std::string file = portal.Read(kStore);
+  pass.folders[0].name = "two\r\nlines";
+  EXPECT_FALSE(pass.SaveStore());
+  EXPECT_EQ(portal.Read(kStore), file);
+}
+
+TEST_F(PassSystemTest, TheLoginBlockPostsToItsPage) {
+  std::string out;
+  pass.WriteLoginBlock(out, "page.html");
+  EXPECT_EQ(out,
+            "\r\n<form method=\"POST\" action=\"./page.html\">\r\n"
+            "<input type=hidden name=system value=\"Pass\">\r\n"
+            "<input type=hidden name=mode value=\"login\">\r\n"
+            "<table border=0 cellspacing=0><tr><td>\r\n"
+            "<input type=password name=rootpass size=15 class=\"input_form\">\r\n"
+            "</td><td>\r\n"
+            "<input type=submit value=\"パスワード管理\"  class=\"input_form\">\r\n"
+            "</td></tr></table></form>\r\n");
+}
+
+}  // namespace
