@@ -45,6 +45,9 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   std::string mode = GetParam(params, "mode", 5, kModeCapacity);
   if (mode.empty()) return 0;
   if (mode == "login") {
+    // Only the redirect that answers a form post carries the cookie; a
+    // login by a link would leave it for whichever post came next.
+    if (request.method != "POST") return 0;
     if (Login(params, request)) return 1;
     return WriteMessagePage(request, loginFault_ ? kErrorMessage : kWrongPasswordMessage);
   }

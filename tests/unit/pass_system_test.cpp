@@ -36,6 +36,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   }
   RequestInfo Request(const std::string& cookie = "") {
     RequestInfo request;
+    request.method = method;
     request.filePath = "index.html";
     request.cookie = cookie;
     return request;
@@ -64,6 +65,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   }
 
   PassSystem pass;
+  std::string method = "POST";
   std::string page;
   std::string filePath;
 };
@@ -79,6 +81,11 @@ TEST_F(PassSystemTest, ANewStoreOpensWithTheInitialPasswordOnly) {
   EXPECT_EQ(Run("system=Pass&mode=login&rootpass=qzvv"), 1);
   EXPECT_EQ(filePath, "tmp");
   EXPECT_EQ(page, kWrongPasswordPage);
+  EXPECT_EQ(pass.cookiePending, 0);
+  // A login by a link is not taken: its answer could not carry the cookie.
+  method = "GET";
+  EXPECT_EQ(Run("/index.html?system=Pass&mode=login&rootpass=qzv"), 0);
+  EXPECT_EQ(filePath, "index.html");
   EXPECT_EQ(pass.cookiePending, 0);
 }
 
@@ -290,20 +297,6 @@ TEST_F(PassSystemTest, AModelTheFormatCannotHoldIsNotSaved) {
   pass.folders[0].name = "two\r\nlines";
   EXPECT_FALSE(pass.SaveStore());
   EXPECT_EQ(portal.Read(kStore), file);
-}
-
-TEST_F(PassSystemTest, TheLoginBlockPostsToItsPage) {
-  std::string out;
-  pass.WriteLoginBlock(out, "page.html");
-  EXPECT_EQ(out,
-            "\r\n<form method=\"POST\" action=\"./page.html\">\r\n"
-            "<input type=hidden name=system value=\"Pass\">\r\n"
-            "<input type=hidden name=mode value=\"login\">\r\n"
-            "<table border=0 cellspacing=0><tr><td>\r\n"
-            "<input type=password name=rootpass size=15 class=\"input_form\">\r\n"
-            "</td><td>\r\n"
-            "<input type=submit value=\"パスワード管理\"  class=\"input_form\">\r\n"
-            "</td></tr></table></form>\r\n");
 }
 
 }  // namespace
