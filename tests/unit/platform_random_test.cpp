@@ -13,7 +13,7 @@ TEST(PlatformRandom, FillsLargeAndSmallBuffersWithFreshBytes) {
   ASSERT_TRUE(platform::SecureRandomBytes(a.data(), a.size()));
   ASSERT_TRUE(platform::SecureRandomBytes(b.data(), b.size()));
   EXPECT_NE(a, b);
-  // Every byte value turns up in so many bytes: nothing is left unfilled.
+  // Every byte value turns up: the bytes are spread, not a few repeated.
   for (int value = 0; value < 256; ++value) EXPECT_NE(a.find(static_cast<char>(value)), std::string::npos) << value;
   EXPECT_TRUE(platform::SecureRandomBytes(nullptr, 0));
 }
