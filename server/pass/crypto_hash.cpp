@@ -6,7 +6,7 @@
 #include "server/pass/wipe.h"
 
 bool CryptoHash::Update(const void* data, size_t length) {
-  if (failed_ || finished_ || data == nullptr) return false;
+  if (finished_ || data == nullptr) return false;
   if (length == 0) return true;
   if (!started_) {
     Begin();
@@ -16,9 +16,8 @@ bool CryptoHash::Update(const void* data, size_t length) {
   return true;
 }
 
-bool CryptoHash::Final() {
-  if (failed_) return false;
-  if (finished_) return true;
+void CryptoHash::Final() {
+  if (finished_) return;
   // No data at all is the digest of the empty input.
   if (!started_) {
     Begin();
@@ -26,11 +25,10 @@ bool CryptoHash::Final() {
   }
   Finish();
   finished_ = true;
-  return true;
 }
 
 std::string_view CryptoHash::HexText(bool lowercase) {
-  if (!Final()) return std::string_view();
+  Final();
   const char* digits = lowercase ? "0123456789abcdef" : "0123456789ABCDEF";
   const uint8_t* bytes = DigestBytes();
   char* hex = HexBuffer();
@@ -48,7 +46,6 @@ void CryptoHash::Reset() {
   WipeBytes(DigestBytes(), DigestLength());
   WipeBytes(HexBuffer(), 2 * DigestLength() + 1);
   started_ = false;
-  failed_ = false;
   finished_ = false;
 }
 
@@ -73,9 +70,8 @@ void Sha1Hash::WipeState() { WipeBytes(&context_, sizeof context_); }
 bool PasswordDigest(std::string_view password, std::string& digest) {
   WipeString(digest);
   Sha1Hash hash;
+  // An empty text may come without any bytes at all: nothing to add.
   if (!password.empty() && !hash.Update(password.data(), password.size())) return false;
-  std::string_view hex = hash.HexText(true);
-  if (hex.size() != 2 * Sha1Hash::kDigestLength) return false;
-  digest.assign(hex);
+  digest.assign(hash.HexText(true));
   return true;
 }

@@ -18,10 +18,11 @@ class CryptoHash {
   // Adds bytes. False without effect once the digest has been taken, or
   // for a missing data pointer; a length of 0 adds nothing and succeeds.
   bool Update(const void* data, size_t length);
-  // Takes the digest; true at once when it was already taken.
-  bool Final();
-  // The digest as hexadecimal text, held by the object until it is reset
-  // or destroyed; empty on failure.
+  // Takes the digest; nothing more can be added then. The library's SHA-1
+  // cannot fail, so neither can this.
+  void Final();
+  // The digest as hexadecimal text (taken first when needed), held by the
+  // object until it is reset or destroyed.
   std::string_view HexText(bool lowercase);
   // Back to an empty computation; the state and digest are wiped.
   void Reset();
@@ -41,7 +42,6 @@ class CryptoHash {
   virtual void WipeState() = 0;
 
   bool started_ = false;
-  bool failed_ = false;
   bool finished_ = false;
 };
 
@@ -72,5 +72,6 @@ class Sha1Hash final : public CryptoHash {
 
 // The store key of a password: its SHA-1 digest as 40 lowercase
 // hexadecimal characters, put into digest (whose old content is wiped
-// first). False, with digest empty, when no digest could be made.
+// first). False, with digest empty, when no digest could be made; callers
+// then refuse rather than use an empty or older key.
 bool PasswordDigest(std::string_view password, std::string& digest);

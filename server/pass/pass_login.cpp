@@ -3,6 +3,7 @@
 // of the store, and opening the store with it is the password check.
 #include "server/core/bounded_param.h"
 #include "server/core/params.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 #include "server/pass/wipe.h"
 
@@ -13,8 +14,6 @@ constexpr size_t kRootPassCapacity = 256;
 // A longer new password is refused, not cut: a cut password would not be
 // the one the user typed at the next login.
 constexpr size_t kNewPassLimit = 127;
-
-constexpr char kManagerQuery[] = "?system=Pass&mode=ShowMgr";
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The short pages of the password manager: a message after the requested
 // page's head, and the page that reloads the manager.
 #include "server/core/generated_page.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
 bool PassSystem::WriteMessagePage(RequestInfo& request, std::string_view message) {
@@ -18,9 +19,9 @@ bool PassSystem::WriteReloadPage(RequestInfo& request) {
       "function wp()\r\n"
       "{\r\n"
       "window.open(\"./";
-  page.append(ReturnPageName(request));
+  page.append(ReturnPageName(request)).append(kManagerQuery);
   page.append(
-      "?system=Pass&mode=ShowMgr\",\"_top\")\r\n"
+      "\",\"_top\")\r\n"
       "}\r\n"
       "//-->\r\n"
       "</script>\r\n"
