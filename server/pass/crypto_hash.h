@@ -35,7 +35,7 @@ class CryptoHash {
   virtual char* HexBuffer() = 0;
 
  protected:
-  // The library's part: start, absorb, write DigestBytes, wipe the state.
+  // What the library does: start, absorb, write DigestBytes, wipe the state.
   virtual void Begin() = 0;
   virtual void Absorb(const uint8_t* data, size_t length) = 0;
   virtual void Finish() = 0;
