@@ -151,9 +151,16 @@ std::string UpdateProfileText(std::string_view text, std::string_view section,
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
+  return WriteProfileStrings(path, section, {{std::string(key), std::string(value)}});
+}
+
+bool WriteProfileStrings(const std::string& path, std::string_view section,
+                         const std::vector<ProfileEntry>& entries) {
   std::string text;
-  ReadWholeFile(path, text);
-  return WriteFileAtomic(path, UpdateProfileText(text, section, key, value));
+  if (!ReadWholeFile(path, text) && Exists(path)) return false;
+  for (const ProfileEntry& entry : entries)
+    text = UpdateProfileText(text, section, entry.key, entry.value);
+  return WriteFileAtomic(path, text);
 }
 
 }  // namespace platform

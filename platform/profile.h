@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,7 +27,18 @@ int ProfileInt(std::string_view value);
 // end. Keeps the file's line ends. Returns the new text.
 std::string UpdateProfileText(std::string_view text, std::string_view section,
                               std::string_view key, std::string_view value);
+
+struct ProfileEntry {
+  std::string key;
+  std::string value;
+};
+
+// Set keys in the file, creating it when missing; all keys of one call
+// land in one atomic write. A file that exists but cannot be read is left
+// alone (false): rewriting it from nothing would drop its other lines.
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
+bool WriteProfileStrings(const std::string& path, std::string_view section,
+                         const std::vector<ProfileEntry>& entries);
 
 }  // namespace platform

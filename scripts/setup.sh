@@ -3,7 +3,8 @@
 # server, the settings tool and the tests into build/.
 # Usage: bash scripts/setup.sh [extra cmake options]
 # QB_BUILD_DIR, QB_BUILD_TYPE and QB_TARGET (one target instead of all)
-# choose another build.
+# choose another build; QB_EXTRA_PACKAGES names further Debian packages to
+# install with the rest.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,12 +22,17 @@ install_missing() {
   [ "${#missing[@]}" -eq 0 ] && return 0
   echo "setup: installing ${missing[*]}"
   # A fresh machine has empty package lists: without this, install finds nothing.
-  # Several builds may install at once: wait for the package lock.
+  # Other installs on the machine may hold the lock: wait for them.
   as_root apt-get -o DPkg::Lock::Timeout=600 update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 }
 
-install_missing g++ cmake make libgtest-dev libc6-dev nettle-dev
+# nettle-dev: the password store's SHA-1 and Blowfish; libfltk1.3-dev: the
+# settings tool's dialog; fonts-noto-cjk: its Japanese captions.
+# shellcheck disable=SC2086 # QB_EXTRA_PACKAGES is a list of names
+install_missing g++ cmake make libgtest-dev libc6-dev nettle-dev libfltk1.3-dev fonts-noto-cjk \
+  ${QB_EXTRA_PACKAGES:-}
 
 build_dir="${QB_BUILD_DIR:-$repo/build}"
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null

@@ -1,6 +1,7 @@
 // Settings files: reading values by section and key, and rewriting one key
 // while leaving the rest of the file as it was.
 #include <ftw.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -239,6 +240,21 @@ TEST_F(PlatformProfile, WriteProfileStringIntoMissingFolderFails) {
   std::string path = dir_.In("no-such-folder/settings.ini");
   EXPECT_FALSE(platform::WriteProfileString(path, "S", "K", "V"));
   EXPECT_FALSE(platform::Exists(path));
+}
+
+TEST_F(PlatformProfile, WriteProfileStringsSetsSeveralKeysInOneWrite) {
+  std::string path = WriteSettings("; mine\n[A]\nX=1\n[S]\nK1=old\n");
+  ASSERT_TRUE(platform::WriteProfileStrings(path, "s", {{"K1", "one"}, {"K2", "two"}}));
+  EXPECT_EQ(ReadBack(path), "; mine\n[A]\nX=1\n[S]\nK1=one\nK2=two\n");
+}
+
+TEST_F(PlatformProfile, ExistingFileThatCannotBeReadIsNotReplaced) {
+  // A named pipe stands for any file the reader cannot take whole: writing
+  // over it from an empty text would lose whatever it holds.
+  std::string path = dir_.In("pipe.ini");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_FALSE(platform::WriteProfileString(path, "S", "K", "V"));
+  EXPECT_FALSE(platform::IsRegularFile(path));
 }
 
 }  // namespace

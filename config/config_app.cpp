@@ -1,0 +1,84 @@
+#include "config/config_app.h"
+
+#include <vector>
+
+#include "config/autostart_entry.h"
+#include "config/desktop_env.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr char kSection[] = "SYSTEM";
+constexpr char kPortalKey[] = "MY_PORTAL_DIR";
+constexpr char kPortKey[] = "HTTP_PORT";
+constexpr int kDefaultPort = 80;
+
+std::string WriteSettings(const ConfigPlaces& places, const ConfigChange& change) {
+  std::vector<platform::ProfileEntry> entries;
+  if (change.portalFolder)
+    entries.push_back({kPortalKey, change.portalFolder->empty() ? "exe" : *change.portalFolder});
+  if (change.port) entries.push_back({kPortKey, std::to_string(*change.port)});
+  if (entries.empty()) return std::string();
+  if (platform::WriteProfileStrings(places.settingsPath, kSection, entries)) return std::string();
+  return "Could not write the settings file " + places.settingsPath + ".";
+}
+
+std::string WriteAutostart(const ConfigPlaces& places, bool on) {
+  if (!on) {
+    // Only an entry that was there at the start is ours to remove.
+    if (!places.autostartExisted || platform::RemoveFile(places.autostartPath) ||
+        !platform::Exists(places.autostartPath))
+      return std::string();
+    return "Could not remove the autostart entry " + places.autostartPath + ".";
+  }
+  if (places.autostartPath.empty())
+    return "Could not find the autostart folder: neither XDG_CONFIG_HOME nor HOME is set.";
+  std::vector<std::string> command = {places.serverPath};
+  if (!places.settingsArgument.empty()) {
+    command.push_back("--settings");
+    command.push_back(places.settingsArgument);
+  }
+  std::string folder = places.autostartPath.substr(0, places.autostartPath.find_last_of('/'));
+  if (MakeFolders(folder) &&
+      platform::WriteFileAtomic(places.autostartPath, AutostartEntryText(command)))
+    return std::string();
+  return "Could not write the autostart entry " + places.autostartPath + ".";
+}
+
+}  // namespace
+
+bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::string& error) {
+  std::string self = platform::ExecutablePath();
+  if (self.empty()) {
+    error = "cannot find the folder of this program";
+    return false;
+  }
+  places.exeFolder = self.substr(0, self.find_last_of('/') + 1);
+  places.serverPath = places.exeFolder + "quintabelle";
+  if (settingsOption.empty()) {
+    places.settingsPath = places.exeFolder + "Quintabelle.ini";
+  } else {
+    places.settingsPath = settingsOption;
+    // The server may start in any folder: it must find the same file.
+    places.settingsArgument = AbsolutePath(settingsOption);
+  }
+  std::string folder = AutostartFolder();
+  if (!folder.empty()) places.autostartPath = folder + "/Quintabelle.desktop";
+  places.autostartExisted = !places.autostartPath.empty() && platform::Exists(places.autostartPath);
+  return true;
+}
+
+ConfigValues ReadValues(const ConfigPlaces& places) {
+  ConfigValues values;
+  values.portalFolder = platform::ReadProfileString(places.settingsPath, kSection, kPortalKey, "");
+  values.port = platform::ReadProfileInt(places.settingsPath, kSection, kPortKey, kDefaultPort);
+  values.startAtLogon = places.autostartExisted;
+  return values;
+}
+
+std::string ApplyChange(const ConfigPlaces& places, const ConfigChange& change) {
+  std::string failure = WriteSettings(places, change);
+  if (!failure.empty() || !change.startAtLogon) return failure;
+  return WriteAutostart(places, *change.startAtLogon);
+}

@@ -1,0 +1,38 @@
+// The settings tool's work: where the settings file, the server and the
+// autostart entry are, what the settings hold now, and writing a change.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct ConfigPlaces {
+  std::string exeFolder;         // the tool's folder, ending in "/"
+  std::string serverPath;        // the server beside the tool
+  std::string settingsPath;      // the file read and written
+  std::string settingsArgument;  // absolute path for the server's --settings; empty: its default
+  std::string autostartPath;     // empty when no folder for it can be found
+  bool autostartExisted = false;  // an entry was there when the tool started
+};
+
+struct ConfigValues {
+  int port = 80;
+  std::string portalFolder;
+  bool startAtLogon = false;
+};
+
+// Values the user asked for; a missing one is left as it is.
+struct ConfigChange {
+  std::optional<int> port;
+  std::optional<std::string> portalFolder;  // empty: "exe", the server's folder
+  std::optional<bool> startAtLogon;
+};
+
+// settingsOption: the --settings path, or empty. False with error set when
+// the tool cannot find its own folder.
+bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::string& error);
+
+ConfigValues ReadValues(const ConfigPlaces& places);
+
+// Writes the settings first, then the autostart entry. Returns an empty
+// text on success, else what failed.
+std::string ApplyChange(const ConfigPlaces& places, const ConfigChange& change);

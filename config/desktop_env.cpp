@@ -1,0 +1,42 @@
+#include "config/desktop_env.h"
+
+#include <cstdlib>
+
+#include "platform/file.h"
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+bool HasDisplay() { return !Environment("DISPLAY").empty(); }
+
+std::string AutostartFolder() {
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (config.empty() || config.front() != '/') {
+    std::string home = Environment("HOME");
+    if (home.empty()) return std::string();
+    config = home + "/.config";
+  }
+  return config + "/autostart";
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::string current = platform::CurrentDirectory();
+  if (current.empty()) return path;
+  if (path.rfind("./", 0) == 0) return current + path.substr(1);
+  return current + "/" + path;
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1))
+    platform::MakeDirectory(folder.substr(0, slash));
+  platform::MakeDirectory(folder);
+  return platform::IsDirectory(folder);
+}
