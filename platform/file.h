@@ -1,4 +1,10 @@
 // Files and folders: the one place that touches the file system.
+//
+// Paths and names are Shift-JIS in the program and UTF-8 on the disk, so
+// the desktop's tools show them: every path is converted on its way in and
+// every listed name on its way out. A name on disk that is no UTF-8 (or has
+// no Shift-JIS form) is used as it stands, so files named before names were
+// converted still list and open. File contents are never converted.
 #pragma once
 
 #include <cstdint>
@@ -64,13 +70,24 @@ bool RenameFile(const std::string& from, const std::string& to);
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one.
+// reader sees either the old or the new content, never half of one. The
+// file is flushed before the rename and the folder after it: once this
+// returns true, the new content survives a crash or a power loss.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Removes the temporaries that WriteFileAtomic left in folder when the
+// program was stopped in the middle of a save; returns how many.
+int RemoveAtomicTemporaries(const std::string& folder);
 bool ChangeDirectory(const std::string& path);
 std::string CurrentDirectory();
 // Full path of the running executable; empty when it cannot be found.
 std::string ExecutablePath();
 // Entries of a folder in name order, without "." and "..".
 std::vector<DirEntry> ListDirectory(const std::string& folder);
+
+// The name on disk of a program path: its UTF-8 form, or the path itself
+// when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
+std::string DiskPath(const std::string& path);
+// The program's name for a name read from disk.
+std::string ProgramName(const std::string& diskName);
 
 }  // namespace platform
