@@ -15,22 +15,20 @@ bool IsEndMarkLine(std::string_view line) { return line == kEndMark; }
 std::string BreakLongLines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / kBytesPerLine * 2);
-  size_t count = 0;
+  size_t count = 0;  // bytes of the line so far, without its line end
   size_t i = 0;
   while (i < text.size()) {
-    size_t length = sjis::CharLength(text, i);
-    if (text[i] == '\n') count = 0;
-    if (count + length > kBytesPerLine) {
+    // A line end is no part of the line: a line that is full right before
+    // it needs no break, so a text saved again comes back the same.
+    bool lineEnd = text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    size_t length = lineEnd ? 1 : sjis::CharLength(text, i);
+    if (!lineEnd && count + length > kBytesPerLine) {
       out += "\r\n";
       count = 0;
     }
     out.append(text.substr(i, length));
+    count = text[i] == '\n' ? 0 : lineEnd ? count : count + length;
     i += length;
-    count += length;
-    if (count >= kBytesPerLine) {
-      out += "\r\n";
-      count = 0;
-    }
   }
   return out;
 }

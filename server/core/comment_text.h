@@ -15,10 +15,11 @@ using MarkLineTest = bool (*)(std::string_view line);
 inline constexpr std::string_view kEndMark = "<--EOM-->";
 bool IsEndMarkLine(std::string_view line);
 
-// Inserts CR LF wherever a line would grow past 1001 bytes: after 1001
-// bytes without a line feed (the line feed counts as the first byte of its
-// line), or before a double-byte character whose second byte would be the
-// 1002nd, so no character is ever cut in two.
+// Inserts CR LF where a line would grow past 1001 bytes (its line end not
+// counted): before the byte that would be the 1002nd, or before a
+// double-byte character whose second byte would be, so no character is
+// ever cut in two. A line of exactly 1001 bytes gets no break, so a text
+// read back and saved again is kept unchanged.
 std::string BreakLongLines(std::string_view text);
 
 // Appends a blank to every line that isMark takes for a mark, so a typed

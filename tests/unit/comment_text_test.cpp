@@ -37,32 +37,40 @@ TEST(BreakLongLines, BreaksAtTheLimitWithoutCuttingACharacter) {
   } cases[] = {
       {"", ""},
       {std::string(1000, 'a'), std::string(1000, 'a')},
-      {a1001, a1001 + "\r\n"},
+      {a1001, a1001},
+      {a1001 + "b", a1001 + "\r\nb"},
       {std::string(2500, 'a'), a1001 + "\r\n" + a1001 + "\r\n" + std::string(498, 'a')},
-      // The line feed itself counts as the first byte of the next line.
-      {std::string(5, 'a') + "\n" + std::string(1000, 'b'), std::string(5, 'a') + "\n" + std::string(1000, 'b') + "\r\n"},
-      {std::string(999, 'a') + "\r\n" + "b", std::string(999, 'a') + "\r\n" + "b"},
+      // The line end is no part of the line: a full line before it gets
+      // no break of its own, so saving the text again adds no empty line.
+      {a1001 + "\r\nb", a1001 + "\r\nb"},
+      {a1001 + "\nb", a1001 + "\nb"},
+      {std::string(5, 'a') + "\n" + std::string(1002, 'b'),
+       std::string(5, 'a') + "\n" + std::string(1001, 'b') + "\r\n" + "b"},
+      {a1001 + "\r" + "b", a1001 + "\r\n\rb"},  // a lone CR is a byte of the line
       // A double-byte character whose second byte would be the 1002nd
       // goes to the next line; one that ends on the 1001st stays.
       {std::string(1000, 'a') + kA, std::string(1000, 'a') + "\r\n" + kA},
       {std::string(999, 'a') + kA + "b", std::string(999, 'a') + kA + "\r\n" + "b"},
-      {std::string(1001, 'a') + kA, a1001 + "\r\n" + kA},
-      // 700 x あ: 500 characters (1000 bytes), then the other 200.
+      {a1001 + kA, a1001 + "\r\n" + kA},
+      // 700 x あ: 500 characters (1000 bytes), then the other 200; the
+      // result saved again stays as it is.
       {Times(700, kA), Times(500, kA) + "\r\n" + Times(200, kA)},
+      {Times(500, kA) + "\r\n" + Times(200, kA), Times(500, kA) + "\r\n" + Times(200, kA)},
       {"a" + Times(700, kA), "a" + Times(500, kA) + "\r\n" + Times(200, kA)},
       // Half-width katakana are single bytes; a lead byte without a trail
       // byte stands alone.
       {std::string(1000, '\xB1') + "\xB1\xB1", std::string(1001, '\xB1') + "\r\n" + "\xB1"},
-      {std::string(1000, 'a') + "\x82\n", std::string(1000, 'a') + "\x82\r\n\n"},
+      {std::string(1000, 'a') + "\x82\n", std::string(1000, 'a') + "\x82\n"},
   };
   for (const auto& c : cases) {
     std::string out = BreakLongLines(c.in);
     EXPECT_EQ(out, c.out) << c.in.size();
+    EXPECT_EQ(BreakLongLines(out), out) << c.in.size();
     // No line is longer than 1001 bytes, and no break stands between a
     // lead byte and its trail byte.
     size_t start = 0;
     for (size_t lf = out.find('\n'); lf != std::string::npos; lf = out.find('\n', start)) {
-      EXPECT_LE(lf - start, 1002u);
+      EXPECT_LE(lf - start, 1002u);  // with the CR
       start = lf + 1;
     }
   }
