@@ -8,17 +8,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { follow, useDemoPage } from './demo_page.mjs';
+import { follow, today, useDemoPage } from './demo_page.mjs';
 
 const TYPED = `絵文字😀と𠮷\n<--EOM-->\n${'あ'.repeat(700)}`;
 // As kept: the end-mark line gets a blank; the long line breaks after 500
 // characters (1000 bytes), never inside one.
 const KEPT = `絵文字😀と𠮷\n<--EOM--> \n${'あ'.repeat(500)}\n${'あ'.repeat(200)}`;
-
-function today() {
-  const now = new Date();
-  return { y: now.getFullYear(), m: now.getMonth() + 1, d: now.getDate() };
-}
 
 describe('a diary text with an emoji, an end mark and a long line', { timeout: 90_000 }, () => {
   const demo = useDemoPage();
