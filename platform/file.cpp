@@ -52,8 +52,8 @@ bool IsAtomicTemporaryName(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
+// The name on disk of a program path: its UTF-8 form, or the path itself
+// when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
 std::string DiskPath(const std::string& path) {
   if (IsAscii(path)) return path;
   std::optional<std::string> utf8 = ShiftJisToUtf8(path);
@@ -63,11 +63,14 @@ std::string DiskPath(const std::string& path) {
   return *utf8;
 }
 
+// The program's name for a name read from disk.
 std::string ProgramName(const std::string& diskName) {
   if (IsAscii(diskName)) return diskName;
   std::optional<std::string> sjis = Utf8ToShiftJis(diskName);
   return sjis ? *sjis : diskName;
 }
+
+}  // namespace
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {

@@ -85,10 +85,4 @@ std::string ExecutablePath();
 // Entries of a folder in name order, without "." and "..".
 std::vector<DirEntry> ListDirectory(const std::string& folder);
 
-// The name on disk of a program path: its UTF-8 form, or the path itself
-// when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
-std::string DiskPath(const std::string& path);
-// The program's name for a name read from disk.
-std::string ProgramName(const std::string& diskName);
-
 }  // namespace platform

@@ -113,6 +113,7 @@ TEST_F(StoredDataTest, TemporariesOfKilledSavesAreRemovedAtStart) {
 }
 
 TEST_F(StoredDataTest, JapaneseMemoNameListsOpensAndIsUtf8OnDisk) {
+  portal.Write("古いメモ.txt", "old");  // named in Shift-JIS by an older build
   StartServer();
   // 日本語 メモ.txt typed into the subject, in the page's Shift-JIS.
   ASSERT_EQ(Post("system=Memo&mode=regist&subject=%93%FA%96%7B%8C%EA+%83%81%83%82.txt&comment=%93%E0%97%65"),
@@ -122,6 +123,16 @@ TEST_F(StoredDataTest, JapaneseMemoNameListsOpensAndIsUtf8OnDisk) {
   const std::string link = "?system=Memo&mode=show&name=%93%FA%96%7B%8C%EA%20%83%81%83%82.txt";
   EXPECT_NE(body.find(link + "\" target=\"_blank\">日本語 メモ.txt</a>"), std::string::npos);
   EXPECT_NE(Split(GetPage("/index.html" + link)).body.find(">内容</textarea>"), std::string::npos);
+
+  // The old name is used as it stands: listed, opened and saved in place.
+  const std::string old = "?system=Memo&mode=show&name=%8C%C3%82%A2%83%81%83%82.txt";
+  EXPECT_NE(body.find(old + "\" target=\"_blank\">古いメモ.txt</a>"), std::string::npos);
+  EXPECT_NE(Split(GetPage("/index.html" + old)).body.find(">old</textarea>"), std::string::npos);
+  ASSERT_EQ(Post("system=Memo&mode=rewrite&name=%8C%C3%82%A2%83%81%83%82.txt&subject=%8C%C3%82%A2%83%81%83%82.txt"
+                 "&comment=new"),
+            Redirect());
+  EXPECT_EQ(portal.Read("古いメモ.txt"), "new");
+  EXPECT_FALSE(portal.Has(Utf8(u8"古いメモ.txt")));
 }
 
 }  // namespace
