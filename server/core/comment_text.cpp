@@ -27,7 +27,10 @@ std::string BreakLongLines(std::string_view text) {
       count = 0;
     }
     out.append(text.substr(i, length));
-    count = text[i] == '\n' ? 0 : lineEnd ? count : count + length;
+    if (text[i] == '\n')
+      count = 0;
+    else if (!lineEnd)
+      count += length;
     i += length;
   }
   return out;

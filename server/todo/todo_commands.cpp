@@ -31,7 +31,8 @@ bool ReadField(const std::string& params, std::string_view name, size_t skip, si
   return ReadBoundedParam(params, name, skip, limit, value) && IsOneLine(value);
 }
 
-// The comment with its end-mark lines guarded, so a record never ends early.
+// The posted comment as the store keeps it: a typed end-mark line gets a
+// blank, so a record never ends early.
 std::optional<std::string> PostedComment(const std::string& params) { return DecodeCommentText(params, IsEndMarkLine); }
 
 std::string CurrentDate() {
