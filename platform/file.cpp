@@ -10,7 +10,67 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/charset.h"
+
 namespace platform {
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+bool IsPresent(const std::string& diskPath) {
+  struct stat st;
+  return ::lstat(diskPath.c_str(), &st) == 0;
+}
+
+// The folder part of a path with its "/", or "" for a bare name.
+std::string FolderPart(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Writing creates names, so "." stands for the current folder.
+std::string FolderToOpen(const std::string& path) {
+  std::string folder = FolderPart(path);
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// mkstemp's pattern for the temporary file of WriteFileAtomic: a short
+// hidden name that a crash may leave behind.
+constexpr std::string_view kTempPrefix = ".qb-";
+constexpr size_t kTempRandomLength = 6;
+
+bool IsAtomicTemporaryName(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempRandomLength || name.substr(0, kTempPrefix.size()) != kTempPrefix)
+    return false;
+  for (char c : name.substr(kTempPrefix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+// The name on disk of a program path: its UTF-8 form, or the path itself
+// when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
+std::string DiskPath(const std::string& path) {
+  if (IsAscii(path)) return path;
+  std::optional<std::string> utf8 = ShiftJisToUtf8(path);
+  if (!utf8 || *utf8 == path) return path;
+  // A name written before names were converted stands on disk as it is.
+  if (!IsPresent(*utf8) && IsPresent(path)) return path;
+  return *utf8;
+}
+
+// The program's name for a name read from disk.
+std::string ProgramName(const std::string& diskName) {
+  if (IsAscii(diskName)) return diskName;
+  std::optional<std::string> sjis = Utf8ToShiftJis(diskName);
+  return sjis ? *sjis : diskName;
+}
+
+}  // namespace
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -24,7 +84,7 @@ File& File::operator=(File&& other) noexcept {
 File File::OpenRead(const std::string& path) {
   // Non-blocking, so a named pipe with no writer is refused below instead
   // of holding the caller; regular files ignore the flag.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(DiskPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return File();
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -37,7 +97,7 @@ File File::OpenRead(const std::string& path) {
 }
 
 File File::Create(const std::string& path) {
-  return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  return File(::open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 long File::Read(char* buffer, size_t size) {
@@ -93,25 +153,25 @@ void File::Close() {
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ::stat(DiskPath(path).c_str(), &st) == 0;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+bool MakeDirectory(const std::string& path) { return ::mkdir(DiskPath(path).c_str(), 0755) == 0; }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return ::unlink(DiskPath(path).c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::rename(DiskPath(from).c_str(), DiskPath(to).c_str()) == 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -123,54 +183,80 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return file.ReadRest(out);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
+bool WriteFileAtomic(const std::string& path, std::string_view data, bool durable) {
   // A short hidden name in the target's folder: a name at the file system's
   // length limit still gets its temporary, and one left behind by a crash
-  // never shows up in a folder listing.
-  size_t slash = path.find_last_of('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qb-XXXXXX";
+  // never shows up in a folder listing; start-up removes it.
+  const std::string target = DiskPath(path);
+  std::string temp = FolderPart(target) + std::string(kTempPrefix) + std::string(kTempRandomLength, 'X');
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   ::fchmod(fd, 0644);
   File file(fd);
-  bool ok = file.Write(data) && ::fsync(file.Fd()) == 0;
+  // The content is on the disk before the name points at it, and the
+  // folder's new entry is on the disk before the save counts as done.
+  bool ok = file.Write(data) && (!durable || ::fsync(file.Fd()) == 0);
   file.Close();
-  if (ok && RenameFile(temp, path)) return true;
-  RemoveFile(temp);
-  return false;
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!durable) return true;
+  File folder(::open(FolderToOpen(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder.IsOpen() && ::fsync(folder.Fd()) == 0;
 }
 
-bool ChangeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+int RemoveAtomicTemporaries(const std::string& folder) {
+  int removed = 0;
+  const std::string diskFolder = DiskPath(folder.empty() ? std::string(".") : folder);
+  DIR* dir = ::opendir(diskFolder.c_str());
+  if (dir == nullptr) return 0;
+  while (struct dirent* d = ::readdir(dir)) {
+    if (!IsAtomicTemporaryName(d->d_name)) continue;
+    std::string path = diskFolder + "/" + d->d_name;
+    struct stat st;
+    // Only files: a folder of that name is none of ours.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+bool ChangeDirectory(const std::string& path) { return ::chdir(DiskPath(path).c_str()) == 0; }
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-  return buffer;
+  return ProgramName(buffer);
 }
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return std::string();
-  return std::string(buffer, static_cast<size_t>(n));
+  return ProgramName(std::string(buffer, static_cast<size_t>(n)));
 }
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
+  DIR* dir = ::opendir(diskFolder.c_str());
   if (dir == nullptr) return entries;
   while (struct dirent* d = ::readdir(dir)) {
-    std::string name = d->d_name;
-    if (name == "." || name == "..") continue;
+    std::string diskName = d->d_name;
+    if (diskName == "." || diskName == "..") continue;
     DirEntry entry;
-    entry.name = name;
-    entry.isHidden = name[0] == '.';
+    entry.name = ProgramName(diskName);
+    entry.isHidden = diskName[0] == '.';
     // The entry's type comes with the listing; only links and file systems
     // that leave it out need a look at the entry itself.
-    if (d->d_type == DT_DIR || d->d_type == DT_REG)
+    if (d->d_type == DT_DIR || d->d_type == DT_REG) {
       entry.isDirectory = d->d_type == DT_DIR;
-    else
-      entry.isDirectory = IsDirectory(folder.empty() ? name : folder + "/" + name);
+    } else {
+      struct stat st;
+      std::string path = diskFolder + "/" + diskName;
+      entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);

@@ -1,4 +1,10 @@
 // Files and folders: the one place that touches the file system.
+//
+// Paths and names are Shift-JIS in the program and UTF-8 on the disk, so
+// the desktop's tools show them: every path is converted on its way in and
+// every listed name on its way out. A name on disk that is no UTF-8 (or has
+// no Shift-JIS form) is used as it stands, so files named before names were
+// converted still list and open. File contents are never converted.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +70,14 @@ bool RenameFile(const std::string& from, const std::string& to);
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one.
-bool WriteFileAtomic(const std::string& path, std::string_view data);
+// reader sees either the old or the new content, never half of one. When
+// durable, the file is flushed before the rename and the folder after it:
+// once this returns true, the new content survives a crash or a power
+// loss. A scratch file that no restart needs skips the flushes.
+bool WriteFileAtomic(const std::string& path, std::string_view data, bool durable = true);
+// Removes the temporaries that WriteFileAtomic left in folder when the
+// program was stopped in the middle of a save; returns how many.
+int RemoveAtomicTemporaries(const std::string& folder);
 bool ChangeDirectory(const std::string& path);
 std::string CurrentDirectory();
 // Full path of the running executable; empty when it cannot be found.

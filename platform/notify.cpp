@@ -1,6 +1,5 @@
 #include "platform/notify.h"
 
-#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/charset.h"
 
 extern char** environ;
 
@@ -63,29 +64,6 @@ std::vector<std::string> DialogArgs(const char* kind, std::string_view text) {
 }  // namespace
 
 void ConfigureNotify(const NotifyOptions& options) { g_options = options; }
-
-std::string SjisToUtf8(std::string_view text) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-  std::string out;
-  std::string in(text);
-  char* src = in.data();
-  size_t left = in.size();
-  char buffer[1024];
-  while (left > 0) {
-    char* dst = buffer;
-    size_t room = sizeof buffer;
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buffer, static_cast<size_t>(dst - buffer));
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += '?';  // a byte that is no character: show a stand-in and go on
-      ++src;
-      --left;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
 
 void ShowMessage(std::string_view text) {
   if (UseDialog() && RunZenity(DialogArgs("--warning", text)) >= 0) return;

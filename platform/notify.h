@@ -22,6 +22,4 @@ void ShowMessage(std::string_view text);
 // Asks a Shift-JIS question with Yes and No; true for Yes.
 bool AskYesNo(std::string_view text);
 
-std::string SjisToUtf8(std::string_view text);
-
 }  // namespace platform

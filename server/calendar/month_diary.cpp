@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kEndLine = "<--EOM-->";
-
 // Lines of a text file: LF or CR LF ends a line and is not part of it.
 class Lines {
  public:
@@ -45,6 +43,10 @@ int HeaderDay(std::string_view line) {
   if (line[3] < '0' || line[3] > '9' || line[4] < '0' || line[4] > '9') return -1;
   return (line[3] - '0') * 10 + (line[4] - '0');
 }
+
+// A typed line that reads like a header or the end line: it would open
+// another day's section or end this one when the file is read.
+bool IsDiaryMarkLine(std::string_view line) { return HeaderDay(line) >= 0 || IsEndMarkLine(line); }
 
 std::string HeaderLine(int day) {
   char header[32];
@@ -93,7 +95,7 @@ bool MonthDiary::ReadDayText(std::string& text, int day) const {
   std::string_view line;
   std::string gathered;
   while (lines.Next(line)) {
-    if (line == kEndLine) {
+    if (line == kEndMark) {
       if (!gathered.empty()) gathered.resize(gathered.size() - 2);
       text += gathered;
       return true;
@@ -120,14 +122,16 @@ std::string WithDaySaved(std::string_view old, int day, std::string_view decoded
       continue;
     }
     // Every section of the day goes, wherever it stands.
-    while (lines.Next(line, true) && line != kEndLine) {
+    while (lines.Next(line, true) && line != kEndMark) {
     }
   }
   out.append(header).append("\r\n");
   out.append(decodedText);
-  out.append("\r\n").append(kEndLine);
+  out.append("\r\n").append(kEndMark);
   return out;
 }
+
+std::string DecodeDayText(std::string_view value) { return DecodeStoredText(value, IsDiaryMarkLine); }
 
 bool SaveDayText(std::time_t time, std::string_view value) {
   std::optional<CalendarDate> date = LocalDateOf(time);
@@ -137,5 +141,5 @@ bool SaveDayText(std::time_t time, std::string_view value) {
   // A month file that is there but cannot be read is left alone rather
   // than replaced by one that would lack its other days.
   if (platform::Exists(path) && !platform::ReadWholeFile(path, old)) return false;
-  return platform::WriteFileAtomic(path, WithDaySaved(old, date->day, DecodeWithLineBreaks(value)));
+  return platform::WriteFileAtomic(path, WithDaySaved(old, date->day, DecodeDayText(value)));
 }

@@ -38,10 +38,16 @@ class MonthDiary {
 // The same for a single day, reading the file for this call.
 bool ReadDayText(std::string& text, int year, int month, int day);
 
+// The day text of a posted value (still form-encoded): decoded, long lines
+// broken, and a line that reads like a header or the end line given a
+// trailing blank, so a typed text can neither end its section nor write
+// into another day.
+std::string DecodeDayText(std::string_view value);
+
 // Replaces the day's sections by one new section at the end of the file,
-// holding value (still form-encoded) decoded with forced line breaks. The
-// month file is replaced whole, never left half written. False when the
-// file could not be read or written; nothing is changed then.
+// holding DecodeDayText of value. The month file is replaced whole, never
+// left half written. False when the file could not be read or written;
+// nothing is changed then.
 bool SaveDayText(std::time_t date, std::string_view value);
 
 // The file content after saving decodedText for day into the month file

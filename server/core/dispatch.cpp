@@ -8,12 +8,8 @@ namespace {
 
 using ModuleEntry = int (*)(Portal& portal, const std::string& params, RequestInfo& request);
 
-// The store is written after every ToDo command that changed it.
-int ToDo(Portal& p, const std::string& params, RequestInfo& request) {
-  if (p.todo.HandleRequest(params, request) == 0) return 0;
-  p.todo.Save();
-  return 1;
-}
+// The ToDo module writes its store itself: a failed write fails the command.
+int ToDo(Portal& p, const std::string& params, RequestInfo& request) { return p.todo.HandleRequest(params, request) != 0; }
 int Memo(Portal& p, const std::string& params, RequestInfo& request) { return p.memo.HandleRequest(params, request) != 0; }
 int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.cale.HandleRequest(params, request) != 0; }
 int Week(Portal& p, const std::string& params, RequestInfo& request) { return p.week.HandleRequest(params, request) != 0; }

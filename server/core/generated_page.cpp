@@ -15,7 +15,8 @@ std::string ReturnPageName(const RequestInfo& request) {
 }
 
 bool PublishGeneratedPage(RequestInfo& request, std::string_view page) {
-  if (!platform::WriteFileAtomic(kScratchPage, page)) return false;
+  // A scratch page is sent and deleted: it needs no flush to the disk.
+  if (!platform::WriteFileAtomic(kScratchPage, page, false)) return false;
   request.SetFilePath(kScratchPage);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "server/core/html_text.h"
 
+#include "server/core/char_reference.h"
 #include "server/core/sjis.h"
 
 std::string ReplaceAllMb(std::string_view text, std::string_view from, std::string_view to) {
@@ -88,6 +89,15 @@ std::string TextToEntities(std::string_view text) {
     if (sjis::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       ++i;
       continue;
+    }
+    if (text[i] == '&') {
+      // A reference the browser sent for a character outside the code
+      // page stays, so the character shows.
+      size_t reference = PassedReferenceLength(text.substr(i));
+      if (reference > 0) {
+        i += reference - 1;
+        continue;
+      }
     }
     const char* entity = EntityFor(text[i]);
     if (entity == nullptr) continue;

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "server/core/custom_tags.h"
 #include "server/core/data_paths.h"
+#include "server/core/leftover_temporaries.h"
 #include "server/core/portal.h"
 
 void Portal::Init(const std::string& settingsPath) {
@@ -10,6 +11,7 @@ void Portal::Init(const std::string& settingsPath) {
   // Failures show up later, as the modules' own file errors.
   if (!platform::Exists(kDataFolder)) platform::MakeDirectory(kDataFolder);
   if (!platform::Exists(kIconFolder)) platform::MakeDirectory(kIconFolder);
+  RemoveLeftoverTemporaries();
 
   std::string settings;
   platform::ReadWholeFile(settingsPath, settings);

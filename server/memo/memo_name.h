@@ -1,4 +1,6 @@
-// Memo names: the file names of memos in the portal folder.
+// Memo names: the file names of memos in the portal folder. A memo name
+// can only name a memo: it ends in ".txt", so no portal page, settings
+// file or other file of the folder can be written as a memo.
 #pragma once
 
 #include <optional>
@@ -7,15 +9,31 @@
 
 inline constexpr size_t kMemoNameLimit = 255;
 
-// A posted name with only its "%" escapes decoded: a "+" stays "+", so a
-// blank typed into the name is kept as "+" in the file name.
-std::string DecodeMemoName(std::string_view encoded);
+// True for the name of a memo file: 1 to 255 bytes ending in ".txt"
+// (without regard to case), with no control character, no drive or folder
+// part (":", "\" or "/", looked for character by character so a second
+// byte of a double-byte character never counts) and not hidden (no
+// leading "."). The one test of what a memo is: the list, the memo page,
+// saving and removing all use it.
+bool IsMemoFileName(std::string_view name);
 
-// True for a name that names a file in the portal folder itself: no drive
-// or folder part (":", "\" or "/", looked for character by character so a
-// second byte of a double-byte character never counts), no NUL.
-bool IsPlainMemoName(std::string_view name);
+// The memo name for a typed subject: ".txt" is added when the subject does
+// not end in it. Empty optional when the result is no memo name.
+std::optional<std::string> MemoNameOfSubject(std::string_view subject);
 
-// The memo name posted under the parameter name with its skip count: read,
-// decoded and checked. Empty when missing, too long or refused.
-std::optional<std::string> ReadMemoName(std::string_view params, std::string_view name, size_t skip);
+// The name read from a form field or link, decoded as forms are ("%XX",
+// "+" as a blank), then checked as a memo name (subjects get ".txt" added
+// first). Empty optional when missing, empty, too long or refused.
+std::optional<std::string> ReadMemoName(std::string_view params, std::string_view field);
+std::optional<std::string> ReadMemoSubject(std::string_view params, std::string_view field);
+
+// The name as a link's query value: every byte but letters, digits and
+// "-._~" as "%XX" with capital digits, which ReadMemoName decodes back to
+// the very bytes ("&", "%", "#", "+" and blanks included).
+std::string EncodeMemoName(std::string_view name);
+
+// The name itself when no file of the folder has it, else the first free
+// "stem (2).txt", "stem (3).txt", ... (the stem cut on a character
+// boundary when the name would pass 255 bytes). Empty optional when none
+// is free.
+std::optional<std::string> FreeMemoName(std::string_view name);

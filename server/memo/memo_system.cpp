@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "server/core/bounded_param.h"
+#include "server/core/form_field.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
@@ -20,28 +21,32 @@ constexpr size_t kModeLimit = 15;
 // The memo page reads the requested page's head with a shorter line limit.
 constexpr size_t kMemoPageLineLimit = 1023;
 
-bool IsMemoFile(const platform::DirEntry& entry) {
-  return !entry.isDirectory && !entry.isHidden && entry.name.find(".txt") != std::string::npos;
+bool IsMemoFile(const platform::DirEntry& entry) { return !entry.isDirectory && IsMemoFileName(entry.name); }
+
+// The memo text: the field "comment", which the forms send last, to the
+// end of the parameters, "&" and all, form-decoded.
+std::optional<std::string> PostedMemoText(std::string_view params) {
+  std::optional<std::string_view> text = LastFormField(params, "comment");
+  if (!text) return std::nullopt;
+  return DecodeFormValue(*text);
 }
 
-// The memo text: from behind the first "comment=" to the end of the
-// parameters, "&" and all, form-decoded.
-std::optional<std::string> PostedMemoText(std::string_view params) {
-  size_t at = params.find("comment");
-  if (at == std::string_view::npos) return std::nullopt;
-  size_t start = at + 8;
-  if (start > params.size()) return std::string();
-  return DecodeFormValue(params.substr(start));
+// Where a save goes: the memo page ("rewrite") replaces the memo it was
+// opened for, whose name it posts as "name", when the subject still names
+// it; every other save takes a name no file has yet.
+std::optional<std::string> SaveTarget(std::string_view params, const std::string& subject, bool fromMemoPage) {
+  if (fromMemoPage && ReadMemoName(params, "name") == subject) return subject;
+  return FreeMemoName(subject);
 }
 
 }  // namespace
 
 int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
-  // The memo page posts "rewrite" with the same fields as the new-memo
-  // form: it is saved the same way.
+  // The memo page posts "rewrite" with the fields of the new-memo form and
+  // the name of the memo it shows.
   static constexpr ModeEntry<MemoSystem> kModes[] = {
-      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
-      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
+      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p, false); }},
+      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p, true); }},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
   };
   std::string mode;
@@ -53,9 +58,9 @@ void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageNam
   bool listed = false;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (!IsMemoFile(entry)) continue;
-    std::string name = EscapeHtml(entry.name);
-    out.append("<a href=\"./").append(pageName).append("?system=Memo&mode=show&name=").append(name);
-    out.append("\" target=\"_blank\">").append(name).append("</a><br>\r\n");
+    out.append("<a href=\"./").append(pageName).append("?system=Memo&mode=show&name=");
+    out.append(EncodeMemoName(entry.name));
+    out.append("\" target=\"_blank\">").append(EscapeHtml(entry.name)).append("</a><br>\r\n");
     listed = true;
   }
   if (!listed) out.append("<p>現在保存されたメモはありません。</p>");
@@ -77,19 +82,21 @@ void MemoSystem::WriteMemoFormBlock(std::string& out, const std::string& pageNam
   out.append("</form>\r\n");
 }
 
-int MemoSystem::SaveMemo(const std::string& params) {
-  std::optional<std::string> name = ReadMemoName(params, "subject", 8);
-  if (!name) return 0;
+int MemoSystem::SaveMemo(const std::string& params, bool fromMemoPage) {
+  std::optional<std::string> subject = ReadMemoSubject(params, "subject");
+  if (!subject) return 0;
   std::optional<std::string> text = PostedMemoText(params);
   if (!text) return 0;
+  std::optional<std::string> target = SaveTarget(params, *subject, fromMemoPage);
+  if (!target) return 0;
   // Written whole or not at all: a failed save keeps the previous memo.
-  if (!platform::WriteFileAtomic(*name, *text)) return 0;
+  if (!platform::WriteFileAtomic(*target, *text)) return 0;
   platform::ShowMessage("メモを保存しました。");
   return 1;
 }
 
 int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
-  std::optional<std::string> name = ReadMemoName(params, "name", 5);
+  std::optional<std::string> name = ReadMemoName(params, "name");
   if (!name) return 0;
   std::string page;
   if (!StartGeneratedPage(page, request, kMemoPageLineLimit, false)) return 0;
@@ -98,6 +105,8 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
   page.append("<input type=hidden name=system value=\"Memo\">\r\n");
   page.append("<input type=hidden name=mode value=\"rewrite\">\r\n");
+  // The memo the page shows, so its save replaces this memo and no other.
+  page.append("<input type=hidden name=name value=\"").append(EscapeHtml(*name)).append("\">\r\n");
   page.append("<input type=text   name=subject size=100 value=\"").append(EscapeHtml(*name));
   page.append("\" class=\"input_form\">\r\n");
   page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");

@@ -12,6 +12,8 @@ class MemoSystem {
   void WriteMemoFormBlock(std::string& out, const std::string& pageName);
 
  private:
-  int SaveMemo(const std::string& params);
+  // Saves the posted text; a new memo never replaces a file, the memo
+  // page's save (fromMemoPage) replaces the memo it was opened for.
+  int SaveMemo(const std::string& params, bool fromMemoPage);
   int WriteMemoPage(const std::string& params, RequestInfo& request);
 };

@@ -8,6 +8,7 @@
 #include "server/core/comment_text.h"
 #include "server/core/mode_table.h"
 #include "server/todo/icon_library.h"
+#include "server/todo/todo_identifiers.h"
 #include "server/todo/todo_store.h"
 #include "server/todo/todo_system.h"
 
@@ -30,11 +31,9 @@ bool ReadField(const std::string& params, std::string_view name, size_t skip, si
   return ReadBoundedParam(params, name, skip, limit, value) && IsOneLine(value);
 }
 
-std::optional<std::string> PostedComment(const std::string& params) {
-  std::optional<std::string> comment = DecodeCommentText(params);
-  if (comment) *comment = GuardEndMarks(*comment);
-  return comment;
-}
+// The posted comment as the store keeps it: a typed end-mark line gets a
+// blank, so a record never ends early.
+std::optional<std::string> PostedComment(const std::string& params) { return DecodeCommentText(params, IsEndMarkLine); }
 
 std::string CurrentDate() {
   std::tm local{};
@@ -45,7 +44,7 @@ std::string CurrentDate() {
 }  // namespace
 
 // The command table needs the private commands; it is built here.
-int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
+int ToDoSystem::RunCommand(const std::string& params, RequestInfo& request) {
   static constexpr ModeEntry<ToDoSystem> kModes[] = {
       {"regist", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Register(p); }},
       {"age", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveUp(p); }},
@@ -74,7 +73,9 @@ int ToDoSystem::Register(const std::string& params) {
   if (!ReadField(params, "color", 9, kColorLimit, entry.color) || entry.color.empty()) return 0;
   if (!ReadField(params, "table", 6, kTableLimit, entry.table) || entry.table.empty()) return 0;
   entry.date = CurrentDate();
+  // Entries made within one second would share MakeHash of the date.
   entry.hash = MakeHash(entry.date);
+  while (FindEntry(entry.hash) >= 0) entry.hash = NextHash(entry.hash);
   std::optional<std::string> comment = PostedComment(params);
   if (!comment) return 0;
   entry.comment = std::move(*comment);

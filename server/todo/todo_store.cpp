@@ -1,5 +1,7 @@
 #include "server/todo/todo_store.h"
 
+#include "server/core/comment_text.h"
+
 namespace {
 
 constexpr size_t kLineLimit = 2047;
@@ -41,7 +43,7 @@ std::vector<ToDoEntry> ParseToDoStore(std::string_view text) {
     entry.color = lines[i + 3];
     entry.table = lines[i + 4];
     size_t j = i + kFieldLines;
-    for (; j < lines.size() && lines[j] != kEndOfRecord; ++j) entry.comment.append(lines[j]).append("\r\n");
+    for (; j < lines.size() && lines[j] != kEndMark; ++j) entry.comment.append(lines[j]).append("\r\n");
     if (j == lines.size()) break;  // no end mark: the record is incomplete
     if (!entry.comment.empty()) entry.comment.resize(entry.comment.size() - 2);
     entries.push_back(std::move(entry));
@@ -55,28 +57,7 @@ std::string FormatToDoStore(const std::vector<ToDoEntry>& entries) {
   for (const ToDoEntry& e : entries) {
     for (const std::string* field : {&e.hash, &e.date, &e.icon, &e.color, &e.table, &e.comment})
       text.append(*field).append("\r\n");
-    text.append(kEndOfRecord).append("\r\n");
+    text.append(kEndMark).append("\r\n");
   }
   return text;
-}
-
-std::string GuardEndMarks(std::string_view comment) {
-  const std::string_view mark = kEndOfRecord;
-  std::string out;
-  out.reserve(comment.size());
-  size_t pos = 0;
-  while (pos <= comment.size()) {
-    size_t lf = comment.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? comment.size() : lf;
-    std::string_view line = comment.substr(pos, end - pos);
-    bool withCr = !line.empty() && line.back() == '\r';
-    if (withCr) line.remove_suffix(1);
-    out.append(line);
-    if (line == mark) out += ' ';
-    if (withCr) out += '\r';
-    if (lf == std::string_view::npos) break;
-    out += '\n';
-    pos = lf + 1;
-  }
-  return out;
 }

@@ -8,7 +8,6 @@
 #include "server/todo/todo_entry.h"
 
 inline constexpr char kToDoStorePath[] = "QuintabelleData/ToDo.log";
-inline constexpr char kEndOfRecord[] = "<--EOM-->";
 
 // The complete records of a store text. Lines end in LF or CR LF; a line
 // longer than the readers' limit of 2047 bytes is taken in pieces. A record
@@ -17,7 +16,3 @@ std::vector<ToDoEntry> ParseToDoStore(std::string_view text);
 
 // The store text of a list, every line ending in CR LF.
 std::string FormatToDoStore(const std::vector<ToDoEntry>& entries);
-
-// The comment with every line that reads exactly as the end mark changed
-// (a blank added), so the record cannot end early when the store is read.
-std::string GuardEndMarks(std::string_view comment);

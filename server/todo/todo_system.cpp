@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/file.h"
+#include "server/todo/todo_identifiers.h"
 #include "server/todo/todo_store.h"
 
 void ToDoSystem::Load() {
@@ -18,13 +19,25 @@ void ToDoSystem::Load() {
   }
   std::vector<ToDoEntry> loaded = ParseToDoStore(text);
   entries_.insert(entries_.end(), loaded.begin(), loaded.end());
+  MakeHashesUnique(entries_);
 }
 
-void ToDoSystem::Save() {
-  if (storeUnreadable_) return;
-  // A failed write leaves the previous store whole; the list stays in
-  // memory and the next command's save tries again.
-  platform::WriteFileAtomic(kToDoStorePath, FormatToDoStore(entries_));
+bool ToDoSystem::Save() {
+  // A store that could not be read is not replaced, so what it holds is
+  // not lost; a failed write leaves the previous store whole.
+  if (storeUnreadable_) return false;
+  return platform::WriteFileAtomic(kToDoStorePath, FormatToDoStore(entries_));
+}
+
+int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
+  std::vector<ToDoEntry> before = entries_;
+  int result = RunCommand(params, request);
+  // Only a changed list is written; a change that could not be written is
+  // taken back and the command fails, so the list never shows what a
+  // restart would lose.
+  if (result == 0 || entries_ == before || Save()) return result;
+  entries_ = std::move(before);
+  return 0;
 }
 
 int ToDoSystem::FindEntry(std::string_view hash) const {

@@ -13,8 +13,11 @@ class ToDoSystem {
   // Reads the store into memory (start-up); makes an empty store when
   // there is none.
   void Load();
-  // Writes the whole store (after every command that succeeded).
-  void Save();
+  // Writes the whole store; false when it could not be written.
+  bool Save();
+  // Runs the command named by "mode". A command that changed the list
+  // saves it; when that save fails, the change is undone and the result
+  // is 0.
   int HandleRequest(const std::string& params, RequestInfo& request);
 
   void WriteListBlock1(std::string& out, const std::string& pageName);
@@ -33,6 +36,7 @@ class ToDoSystem {
   static std::vector<std::string> ListIcons();
 
  private:
+  int RunCommand(const std::string& params, RequestInfo& request);
   int Register(const std::string& params);
   int MoveUp(const std::string& params);
   int MoveDown(const std::string& params);

@@ -7,16 +7,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { useDemoPage } from './demo_page.mjs';
+import { today, useDemoPage } from './demo_page.mjs';
 
 const FIRST_LINE = '日本語の日記';
 const SECOND_LINE = '二行目 <b>&amp;';
-
-// Today as the server sees it: both run on this machine in its time zone.
-function today() {
-  const now = new Date();
-  return { y: now.getFullYear(), m: now.getMonth() + 1, d: now.getDate() };
-}
 
 describe('calendar and week view in Chromium', { timeout: 90_000 }, () => {
   const demo = useDemoPage();

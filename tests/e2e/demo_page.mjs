@@ -37,3 +37,9 @@ export async function follow(page, link) {
   await Promise.all([page.waitForEvent('framenavigated'), link.click()]);
   await page.waitForLoadState('load');
 }
+
+/** Today's date as the server sees it: both run on this machine in its time zone. */
+export function today() {
+  const now = new Date();
+  return { y: now.getFullYear(), m: now.getMonth() + 1, d: now.getDate() };
+}

@@ -19,13 +19,14 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
   before(() => ({ server, page } = demo));
 
   const memoForm = () => page.locator('form').filter({ has: page.locator('input[name=system][value=Memo]') });
-  // Memo files by their Shift-JIS names, with their text.
+  // Memo files by their names, which are UTF-8 on disk, with their
+  // Shift-JIS text.
   const memos = () =>
     Object.fromEntries(
       fs
-        .readdirSync(server.portal, { encoding: 'buffer' })
-        .filter((n) => n.toString('latin1').endsWith('.txt'))
-        .map((n) => [sjis.decode(n), sjis.decode(fs.readFileSync(Buffer.concat([Buffer.from(`${server.portal}/`), n])))]),
+        .readdirSync(server.portal)
+        .filter((n) => n.endsWith('.txt'))
+        .map((n) => [n, sjis.decode(fs.readFileSync(path.join(server.portal, n)))]),
     );
   const memoLinks = () =>
     page.$$eval('a[href*="system=Memo&mode=show"]', (as) => as.map((a) => a.textContent));
@@ -38,36 +39,47 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     assert.match(text, /^\d\d\/\d\d\/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d$/);
   });
 
-  test('a saved memo is listed, with a blank in its name kept as "+"', async () => {
+  test('a saved memo is listed under the name typed, blank and all', async () => {
     await memoForm().locator('input[name=subject]').fill('買い物 メモ.txt');
     await memoForm().locator('textarea[name=comment]').fill('牛乳\n卵 & パン');
     await submit(page, memoForm().locator('input[type=submit]'));
-    assert.deepEqual(await memoLinks(), ['買い物+メモ.txt']);
-    assert.deepEqual(memos(), { '買い物+メモ.txt': '牛乳\r\n卵 & パン' });
+    assert.deepEqual(await memoLinks(), ['買い物 メモ.txt']);
+    assert.deepEqual(memos(), { '買い物 メモ.txt': '牛乳\r\n卵 & パン' });
     assert.match(server.output().stderr, /メモを保存しました。/);
   });
 
   test('the memo opens from the list and its 編集 button saves it again', async () => {
     const [memoPage] = await Promise.all([
       page.context().waitForEvent('page'),
-      page.locator('a', { hasText: '買い物+メモ.txt' }).click(),
+      page.locator('a', { hasText: '買い物 メモ.txt' }).click(),
     ]);
     await memoPage.waitForLoadState('load');
     assert.equal(await memoPage.title(), await page.title());
-    assert.equal(await memoPage.locator('input[name=subject]').inputValue(), '買い物+メモ.txt');
+    assert.equal(await memoPage.locator('input[name=subject]').inputValue(), '買い物 メモ.txt');
     assert.equal(await memoPage.locator('textarea[name=comment]').inputValue(), '牛乳\n卵 & パン');
 
+    // The page's save replaces the memo it shows, and no other.
     await memoPage.locator('textarea[name=comment]').fill('牛乳\n卵 & パン\nバター');
     await submit(memoPage, memoPage.locator('input[value="編集"]'));
-    assert.deepEqual(memos(), { '買い物+メモ.txt': '牛乳\r\n卵 & パン\r\nバター' });
+    assert.deepEqual(memos(), { '買い物 メモ.txt': '牛乳\r\n卵 & パン\r\nバター' });
     await memoPage.close();
+  });
+
+  test('a new memo under a taken name is saved beside it', async () => {
+    await page.reload({ waitUntil: 'load' });
+    await memoForm().locator('input[name=subject]').fill('買い物 メモ');
+    await memoForm().locator('textarea[name=comment]').fill('二つ目');
+    await submit(page, memoForm().locator('input[type=submit]'));
+    assert.deepEqual(await memoLinks(), ['買い物 メモ (2).txt', '買い物 メモ.txt']);
+    assert.equal(memos()['買い物 メモ (2).txt'], '二つ目');
+    assert.equal(memos()['買い物 メモ.txt'], '牛乳\r\n卵 & パン\r\nバター');
   });
 
   test('a memo name cannot inject markup into the portal page', async () => {
     await memoForm().locator('input[name=subject]').fill('<b>太字<i>.txt');
     await memoForm().locator('textarea[name=comment]').fill('x');
     await submit(page, memoForm().locator('input[type=submit]'));
-    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物+メモ.txt']);
+    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物 メモ (2).txt', '買い物 メモ.txt']);
     assert.equal(await page.locator('a b, a i').count(), 0);
   });
 });

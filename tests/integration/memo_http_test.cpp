@@ -25,20 +25,26 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   std::string redirect = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
                          "/index.html\r\nConnection: close\r\n\r\n";
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=%93%FA%96%7B%0D%0Aa+b"), redirect);
-  EXPECT_EQ(portal.Read("my+memo.txt"), "日本\r\na b");
+  EXPECT_EQ(portal.Read("my memo.txt"), "日本\r\na b");
   EXPECT_NE(server.Stderr().find(Utf8(u8"quintabelle: メモを保存しました。")), std::string::npos);
 
-  std::string link = "<a href=\"./index.html?system=Memo&mode=show&name=my+memo.txt\" target=\"_blank\">"
-                     "my+memo.txt</a><br>\r\n";
+  std::string link = "<a href=\"./index.html?system=Memo&mode=show&name=my%20memo.txt\" target=\"_blank\">"
+                     "my memo.txt</a><br>\r\n";
   EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show>" + link), std::string::npos);
-  Answer page = Split(GetPage("/index.html?system=Memo&mode=show&name=my+memo.txt"));
+  Answer page = Split(GetPage("/index.html?system=Memo&mode=show&name=my%20memo.txt"));
   EXPECT_EQ(page.headers["Content-Type"], "text/html");
+  EXPECT_NE(page.body.find("<input type=hidden name=name value=\"my memo.txt\">"), std::string::npos);
   EXPECT_NE(page.body.find("class=\"input_form\">日本\r\na b</textarea>"), std::string::npos);
   EXPECT_FALSE(portal.Has("tmp"));
 
-  // The page's 編集 button posts "rewrite", possibly under a new name.
-  EXPECT_EQ(Post("system=Memo&mode=rewrite&subject=my+memo.txt&comment=changed"), redirect);
-  EXPECT_EQ(portal.Read("my+memo.txt"), "changed");
+  // The page's 編集 button posts "rewrite" with the memo's name: it
+  // replaces that memo.
+  EXPECT_EQ(Post("system=Memo&mode=rewrite&name=my+memo.txt&subject=my+memo.txt&comment=changed"), redirect);
+  EXPECT_EQ(portal.Read("my memo.txt"), "changed");
+  // The new-memo form never replaces one.
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=second"), redirect);
+  EXPECT_EQ(portal.Read("my memo.txt"), "changed");
+  EXPECT_EQ(portal.Read("my memo (2).txt"), "second");
   // Refused names get no answer and write nothing.
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x"), "");
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x"), "");
@@ -50,7 +56,7 @@ TEST_F(MemoHttpTest, MemoNamesCannotInjectMarkup) {
   StartServer();
   std::string body = Split(GetPage("/index.html")).body;
   EXPECT_EQ(body.find("<b>x"), std::string::npos);
-  EXPECT_NE(body.find("name=&lt;b&gt;x&quot;.txt\" target=\"_blank\">&lt;b&gt;x&quot;.txt</a>"), std::string::npos);
+  EXPECT_NE(body.find("name=%3Cb%3Ex%22.txt\" target=\"_blank\">&lt;b&gt;x&quot;.txt</a>"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "support/portal_folder.h"
+#include "platform/charset.h"
 #include "platform/notify.h"
 #include "server/calendar/cale_system.h"
 #include "server/calendar/month_diary.h"

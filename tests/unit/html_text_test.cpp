@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "server/core/char_reference.h"
+#include "server/core/html_escape.h"
+
 namespace {
 
 std::string Link(const std::string& address) {
@@ -63,4 +66,47 @@ TEST(TextToEntities, MatchesReplacingEachCharacterInTurn) {
     expected = ReplaceAllMb(expected, " ", "&nbsp;");
     EXPECT_EQ(TextToEntities(text), expected) << text;
   }
+}
+
+// A character reference that a browser sends for a character outside the
+// code page shows as that character wherever stored text goes into a
+// page; everything else stays text.
+TEST(PassedReferenceLength, PassesWellFormedReferencesToCharactersOutsideTheCodePage) {
+  const struct {
+    std::string text;
+    bool passed;
+  } cases[] = {
+      {"&#128512;", true},    // an emoji, as browsers send it
+      {"&#x1F600;", true},    {"&#X1f600;", true},   {"&#134071;", true},  // 𠮷
+      {"&#9829;", true},      {"&#54620;", true},    // ♥, Hangul
+      {"&#65374;", true},     {"&#160;", true},      {"&#1114111;", true},  // full-width tilde, U+00A0, U+10FFFF
+      {"&#0000128512;", true},
+      // Malformed.
+      {"&#128512", false},    {"&#;", false},        {"&#x;", false},      {"&#-65;", false},
+      {"&#12a;", false},      {"&#xG;", false},      {"&128512;", false},  {"&#", false},
+      // Out of range, surrogates, and what the page's own bytes carry.
+      {"&#1114112;", false},  {"&#x110000;", false}, {"&#99999999999999999999;", false},
+      {"&#55357;", false},    {"&#xDFFF;", false},
+      {"&#60;", false},       {"&#x3C;", false},     {"&#38;", false},     {"&#0;", false},
+      {"&#128;", false},      {"&#159;", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PassedReferenceLength(c.text + "rest") == c.text.size(), c.passed) << c.text;
+    EXPECT_EQ(PassedReferenceLength(c.text + "rest") == 0, !c.passed) << c.text;
+    std::string escaped = "&amp;" + c.text.substr(1);
+    if (c.passed) {
+      EXPECT_EQ(TextToHtml("a " + c.text), "a&nbsp;" + c.text);
+      EXPECT_EQ(TextToEntities(c.text + "<"), c.text + "&lt;");
+      EXPECT_EQ(EscapeTextArea("<" + c.text), "&lt;" + c.text);
+    } else {
+      EXPECT_EQ(TextToHtml(c.text), escaped) << c.text;
+      EXPECT_EQ(TextToEntities(c.text), escaped) << c.text;
+      EXPECT_EQ(EscapeTextArea(c.text), escaped) << c.text;
+    }
+  }
+  // Names stay text: they are not typed texts.
+  EXPECT_EQ(EscapeHtml("&#128512;.txt"), "&amp;#128512;.txt");
+  // References among other text, one after the other, and behind an "&".
+  EXPECT_EQ(TextToHtml("&&#128512;&#128512;&amp;"), "&amp;&#128512;&#128512;&amp;amp;");
+  EXPECT_EQ(TextToHtml("あ&#128512;\r\nい"), "あ&#128512;<br>い");
 }

@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "support/portal_folder.h"
+#include "server/core/html_escape.h"
 #include "server/memo/memo_name.h"
 #include "server/memo/memo_system.h"
 
@@ -17,30 +18,32 @@ class MemoTest : public qbtest::PortalFolderTest {
 
   MemoSystem memo;
   RequestInfo request;
+  std::string text;
 };
 
-TEST_F(MemoTest, ListLinksVisibleFilesWhoseNameHoldsTxt) {
+TEST_F(MemoTest, ListLinksVisibleMemoFilesWithEncodedNames) {
   std::string out;
   memo.WriteMemoListBlock(out, "index.html");
   EXPECT_EQ(out, "<p>現在保存されたメモはありません。</p>");
   portal.Write("index.html", "x");
   portal.Write(".h.txt", "hidden");
+  portal.Write("a.txt.bak", "not a memo name");
   platform::MakeDirectory("x.txt");
   out.clear();
   memo.WriteMemoListBlock(out, "index.html");
   EXPECT_EQ(out, "<p>現在保存されたメモはありません。</p>");
 
   portal.Write("notes.txt", "n");
-  portal.Write("a.txt.bak", "b");
+  portal.Write("UPPER.TXT", "u");
   portal.Write("my+memo.txt", "m");
   portal.Write("x&<\"b\">.txt", "e");
   out.clear();
   memo.WriteMemoListBlock(out, "p.html");
   EXPECT_EQ(out,
-            "<a href=\"./p.html?system=Memo&mode=show&name=a.txt.bak\" target=\"_blank\">a.txt.bak</a><br>\r\n"
-            "<a href=\"./p.html?system=Memo&mode=show&name=my+memo.txt\" target=\"_blank\">my+memo.txt</a><br>\r\n"
+            "<a href=\"./p.html?system=Memo&mode=show&name=UPPER.TXT\" target=\"_blank\">UPPER.TXT</a><br>\r\n"
+            "<a href=\"./p.html?system=Memo&mode=show&name=my%2Bmemo.txt\" target=\"_blank\">my+memo.txt</a><br>\r\n"
             "<a href=\"./p.html?system=Memo&mode=show&name=notes.txt\" target=\"_blank\">notes.txt</a><br>\r\n"
-            "<a href=\"./p.html?system=Memo&mode=show&name=x&amp;&lt;&quot;b&quot;&gt;.txt\" target=\"_blank\">"
+            "<a href=\"./p.html?system=Memo&mode=show&name=x%26%3C%22b%22%3E.txt\" target=\"_blank\">"
             "x&amp;&lt;&quot;b&quot;&gt;.txt</a><br>\r\n");
 }
 
@@ -68,58 +71,158 @@ TEST_F(MemoTest, FormOffersAnUntitledNameAndTheTime) {
 
 TEST_F(MemoTest, SaveWritesTheRestOfTheBodyUnderTheTypedName) {
   testing::internal::CaptureStderr();
-  // A blank in the name arrives as "+" and stays so; the text runs to the
-  // end of the body, "&" included.
-  EXPECT_EQ(Run("system=Memo&mode=regist&subject=my+memo%82%A0.txt&comment=line+1%0D%0Aa%26b&c=d"), 1);
-  EXPECT_EQ(portal.Read("my+memoあ.txt"), "line 1\r\na&b&c=d");
-  // The memo page posts "rewrite": saved the same way, under the new name.
-  EXPECT_EQ(Run("system=Memo&mode=rewrite&subject=%83%5C.txt&comment="), 1);
-  EXPECT_TRUE(portal.Has("ソ.txt"));
-  EXPECT_EQ(portal.Read("ソ.txt"), "");
+  // The name is decoded as forms are ("+" is the blank typed); the text
+  // runs to the end of the body, "&" included.
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=my+memo%2B%82%A0.txt&comment=line+1%0D%0Aa%26b&c=d"), 1);
+  EXPECT_EQ(platform::ReadWholeFile("my memo+あ.txt", text), true);
+  EXPECT_EQ(text, "line 1\r\na&b&c=d");
   std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find(reinterpret_cast<const char*>(u8"メモを保存しました。")), std::string::npos);
+  // A name that holds a field name is still only a name.
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=comment=subject.txt&comment=body"), 1);
+  EXPECT_EQ(portal.Read("comment=subject.txt"), "body");
 }
 
-TEST_F(MemoTest, NamesWithFolderPartsAndOverlongValuesAreRefused) {
+// What becomes of a subject: a memo name ending in ".txt", never the name
+// of a portal page, the settings file or an existing memo.
+TEST_F(MemoTest, NewMemoNamesNeverReplaceAFile) {
+  testing::internal::CaptureStderr();
+  portal.Write("index.html", "portal page");
+  portal.Write("Quintabelle.ini", "[SYSTEM]");
+  portal.Write("old.txt", "old memo");
+  portal.Write("tmp", "scratch");
+  const struct {
+    std::string subject;
+    std::string savedAs;
+  } cases[] = {
+      {"index.html", "index.html.txt"},
+      {"Quintabelle.ini", "Quintabelle.ini.txt"},
+      {"tmp", "tmp.txt"},
+      {"old.txt", "old (2).txt"},
+      {"old.txt", "old (3).txt"},
+      {"old", "old (4).txt"},  // ".txt" added, then the next free name
+      {"Case.TXT", "Case.TXT"},
+      {"Case.TXT", "Case (2).TXT"},
+      {"無題01月05日[12時34分].txt", "無題01月05日[12時34分].txt"},  // the default subject twice in a minute
+      {"無題01月05日[12時34分].txt", "無題01月05日[12時34分] (2).txt"},
+      {"名前 (2).txt", "名前 (2).txt"},
+      {"名前 (2).txt", "名前 (2) (2).txt"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string body = "m" + std::to_string(++n);
+    std::string encoded;
+    for (char ch : c.subject) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+      encoded += hex;
+    }
+    EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + encoded + "&comment=" + body), 1) << c.subject;
+    std::string saved;
+    EXPECT_TRUE(platform::ReadWholeFile(c.savedAs, saved)) << c.savedAs;
+    EXPECT_EQ(saved, body) << c.savedAs;
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(portal.Read("index.html"), "portal page");
+  EXPECT_EQ(portal.Read("Quintabelle.ini"), "[SYSTEM]");
+  EXPECT_EQ(portal.Read("old.txt"), "old memo");
+  EXPECT_EQ(portal.Read("tmp"), "scratch");
+}
+
+TEST_F(MemoTest, RefusedNamesWriteNothing) {
   portal.Write("sub/keep.txt", "k");
   const std::string refused[] = {
       "system=Memo&mode=regist&subject=..%5Cx.txt&comment=a",
       "system=Memo&mode=regist&subject=..%2Fx.txt&comment=a",
       "system=Memo&mode=regist&subject=sub/keep.txt&comment=a",
       "system=Memo&mode=regist&subject=C%3Ax.txt&comment=a",
-      "system=Memo&mode=regist&subject=x%00.txt&comment=a",
       "system=Memo&mode=regist&subject=%82/x.txt&comment=a",  // "/" after a lead byte is still a folder
+      "system=Memo&mode=regist&subject=x%00.txt&comment=a",
+      "system=Memo&mode=regist&subject=x%0D%0A.txt&comment=a",
+      "system=Memo&mode=regist&subject=x%09y.txt&comment=a",
+      "system=Memo&mode=regist&subject=x%7F.txt&comment=a",
+      "system=Memo&mode=regist&subject=.hidden.txt&comment=a",
+      "system=Memo&mode=regist&subject=.txt&comment=a",
       "system=Memo&mode=regist&subject=&comment=a",
       "system=Memo&mode=regist&subject=no-text.txt",
-      "system=Memo&mode=regist&subject=" + std::string(256, 'n') + "&comment=a",
+      "system=Memo&mode=regist&subject=" + std::string(252, 'n') + "&comment=a",  // 256 bytes with ".txt"
       "system=Memo&mode=" + std::string(16, 'r'),
       "system=Memo",
   };
   for (const std::string& params : refused) EXPECT_EQ(Run(params), 0) << params.substr(0, 60);
   EXPECT_EQ(portal.Read("sub/keep.txt"), "k");
-  EXPECT_FALSE(portal.Has("x.txt"));
-  EXPECT_FALSE(portal.Has("no-text.txt"));
-  EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + std::string(255, 'n') + "&comment=a"), 1);
+  std::vector<std::string> names;
+  for (const platform::DirEntry& e : platform::ListDirectory(".")) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"QuintabelleData", "sub"}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + std::string(251, 'n') + "&comment=a"), 1);
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(Run("system=Memo&mode=search"), 1);  // no such command: nothing done
 }
 
-TEST(MemoName, DecodesPercentEscapesOnly) {
-  EXPECT_EQ(DecodeMemoName("a+b%2Bc%20d.txt"), "a+b+c d.txt");
-  EXPECT_EQ(DecodeMemoName("+%41+"), "+A+");
-  EXPECT_TRUE(IsPlainMemoName("表.txt"));  // "表" ends in the byte of "\"
-  EXPECT_FALSE(IsPlainMemoName("a\\b.txt"));
+TEST(MemoName, IsMemoFileName) {
+  const struct {
+    std::string name;
+    bool memo;
+  } cases[] = {
+      {"a.txt", true},   {"A.TXT", true},      {"表.txt", true},  // "表" ends in the byte of "\"
+      {"a b+c&%#.txt", true}, {std::string(251, 'n') + ".txt", true},
+      {"a.txt.bak", false}, {"index.html", false}, {".a.txt", false}, {"..txt", false}, {".txt", false},
+      {"", false},       {"a\\b.txt", false}, {"a/b.txt", false}, {"c:b.txt", false}, {"a\rb.txt", false},
+      {std::string("a\0b.txt", 7), false},  {std::string(252, 'n') + ".txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMemoFileName(c.name), c.memo) << c.name;
+  EXPECT_EQ(MemoNameOfSubject("x"), "x.txt");
+  EXPECT_EQ(MemoNameOfSubject("x.Txt"), "x.Txt");
+  EXPECT_EQ(MemoNameOfSubject("a/b"), std::nullopt);
+}
+
+// Every name that the list links to opens its own memo.
+TEST_F(MemoTest, ListLinksOpenTheirMemoForEveryName) {
+  portal.Write("index.html", "<!--qb-->\n<html><head></head>\n<body>\n");
+  const std::string names[] = {"a&b.txt", "100%.txt", "#1.txt", "a+b.txt", "a b.txt", "%41.txt", "日本.txt"};
+  for (const std::string& name : names) ASSERT_TRUE(platform::WriteFileAtomic(name, "text of " + name));
+  std::string list;
+  memo.WriteMemoListBlock(list, "index.html");
+  for (const std::string& name : names) {
+    std::string href = "./index.html?system=Memo&mode=show&name=" + EncodeMemoName(name);
+    ASSERT_NE(list.find("<a href=\"" + href + "\""), std::string::npos) << name;
+    ASSERT_EQ(Run(href.substr(1)), 1) << name;
+    EXPECT_NE(portal.Read("tmp").find(">text of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
+  }
+}
+
+TEST_F(MemoTest, MemoPageSaveReplacesItsOwnMemoOnly) {
+  testing::internal::CaptureStderr();
+  portal.Write("a b.txt", "A");
+  portal.Write("other.txt", "O");
+  // The page of "a b.txt" posts its name (a blank as "+") and the subject.
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=a+b.txt&comment=A2"), 1);
+  EXPECT_EQ(portal.Read("a b.txt"), "A2");
+  // A changed subject saves beside it, never over another memo.
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=new&comment=N"), 1);
+  EXPECT_EQ(portal.Read("new.txt"), "N");
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=other.txt&comment=X"), 1);
+  EXPECT_EQ(portal.Read("other.txt"), "O");
+  EXPECT_EQ(portal.Read("other (2).txt"), "X");
+  EXPECT_EQ(portal.Read("a b.txt"), "A2");
+  // A post without the page's name is a new memo.
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&subject=a+b.txt&comment=Y"), 1);
+  EXPECT_EQ(portal.Read("a b (2).txt"), "Y");
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
   portal.Write("index.html", "<!--qb-->\n<html><head></head>\n<body>\n<memo_show>\n");
   portal.Write("my+memo.txt", "a <b>\r\nline two");
-  EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=my+memo.txt"), 1);
+  EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=my%2Bmemo.txt"), 1);
   EXPECT_EQ(request.filePath, "tmp");
   EXPECT_EQ(portal.Read("tmp"),
             "<html><head></head>\r\n<body>\r\n"
             "\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
             "<input type=hidden name=system value=\"Memo\">\r\n"
             "<input type=hidden name=mode value=\"rewrite\">\r\n"
+            "<input type=hidden name=name value=\"my+memo.txt\">\r\n"
             "<input type=text   name=subject size=100 value=\"my+memo.txt\" class=\"input_form\">\r\n"
             "<input type=submit value=\"編集\" class=\"input_form\">\r\n"
             "<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">"
@@ -135,8 +238,9 @@ TEST_F(MemoTest, MemoPageFailsForMissingMemoOrPage) {
   portal.Write("long.html", "<!--qb-->\n" + std::string(3000, 'x') + "\n<body>\n");
   portal.Write("a.txt", "a");
   platform::MakeDirectory("dir.txt");
+  portal.Write("page.html", "<!--qb-->\n<body>\n");
   for (const char* params : {"mode=show", "mode=show&name=", "mode=show&name=none.txt", "mode=show&name=dir.txt",
-                             "mode=show&name=..%2Fa.txt"}) {
+                             "mode=show&name=..%2Fa.txt", "mode=show&name=page.html"}) {
     EXPECT_EQ(Run(params), 0) << params;
     EXPECT_EQ(request.filePath, "index.html");
   }

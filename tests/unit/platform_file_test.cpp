@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -200,6 +201,71 @@ TEST_F(PlatformFile, ListDirectoryOfEmptyMissingOrFileIsEmpty) {
   EXPECT_TRUE(platform::ListDirectory(dir_.In("absent")).empty());
   Put(dir_.In("f"), "x");
   EXPECT_TRUE(platform::ListDirectory(dir_.In("f")).empty());
+}
+
+// ---------------------------------------------------------------- names on disk
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Names are Shift-JIS in the program and UTF-8 on disk.
+TEST_F(PlatformFile, JapaneseNamesAreUtf8OnDisk) {
+  const std::string name = "日本語メモ.txt";  // Shift-JIS: the sources are compiled to code page 932
+  const std::string onDisk = U8(u8"日本語メモ.txt");
+  ASSERT_NE(name, onDisk);
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(name), "text"));
+  EXPECT_TRUE(dir_.Has(onDisk));
+  EXPECT_FALSE(dir_.Has(name));
+  EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{name});
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(name), got));
+  EXPECT_EQ(got, "text");
+  EXPECT_TRUE(platform::Exists(dir_.In(name)));
+  EXPECT_TRUE(platform::IsRegularFile(dir_.In(name)));
+
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("フォルダ")));
+  EXPECT_TRUE(dir_.Has(U8(u8"フォルダ")));
+  EXPECT_TRUE(platform::IsDirectory(dir_.In("フォルダ")));
+  ASSERT_TRUE(platform::RenameFile(dir_.In(name), dir_.In("フォルダ/移動.txt")));
+  EXPECT_TRUE(dir_.Has(U8(u8"フォルダ/移動.txt")));
+  EXPECT_EQ(Names(dir_.In("フォルダ")), std::vector<std::string>{"移動.txt"});
+  EXPECT_TRUE(platform::RemoveFile(dir_.In("フォルダ/移動.txt")));
+  EXPECT_TRUE(Names(dir_.In("フォルダ")).empty());
+}
+
+// A name written before names were converted, or one that has no
+// Shift-JIS form, is used as it stands.
+TEST_F(PlatformFile, NamesOnDiskWithoutAConversionAreUsedAsTheyStand) {
+  const std::string legacy = "古い.txt";  // Shift-JIS bytes on disk: no UTF-8
+  Put(dir_.In(legacy), "old");
+  const std::string emoji = U8(u8"😀.txt");  // UTF-8 without a Shift-JIS form
+  Put(dir_.In(emoji), "smile");
+  std::vector<std::string> names = Names(dir_.Path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(std::find(names.begin(), names.end(), legacy), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), emoji), names.end());
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(legacy), got));
+  EXPECT_EQ(got, "old");
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(emoji), got));
+  EXPECT_EQ(got, "smile");
+  // Saving it again replaces that very file; no second name appears.
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(legacy), "new"));
+  EXPECT_EQ(dir_.Read(legacy), "new");
+  EXPECT_EQ(Names(dir_.Path()).size(), 2u);
+}
+
+// ---------------------------------------------------------------- leftover temporaries
+
+TEST_F(PlatformFile, RemoveAtomicTemporariesRemovesOnlyOurOwnNames) {
+  for (const char* name : {".qb-abc123", ".qb-XYZ789"}) Put(dir_.In(name), "left by a killed save");
+  const std::vector<std::string> kept = {".qb-ab_123", ".qb-abc12", ".qb-abc1234", ".qb-dir123", "notes.txt",
+                                         "x.qb-abc123"};
+  for (const std::string& name : kept)
+    if (name != ".qb-dir123") Put(dir_.In(name), "user file");
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In(".qb-dir123")));
+  EXPECT_EQ(platform::RemoveAtomicTemporaries(dir_.Path()), 2);
+  EXPECT_EQ(Names(dir_.Path()), kept);
+  EXPECT_EQ(platform::RemoveAtomicTemporaries(dir_.In("absent")), 0);
 }
 
 }  // namespace

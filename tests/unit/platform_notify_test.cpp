@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
 #include "platform/notify.h"
 
 namespace {

@@ -93,26 +93,65 @@ TEST_F(ToDoCommandsTest, RefusedCommandsChangeNothing) {
   EXPECT_EQ(Run("mode=list"), 1);
 }
 
-TEST_F(ToDoCommandsTest, MovesStopAtTheEndsAndActOnTheUpperOfEqualHashes) {
+TEST_F(ToDoCommandsTest, MovesStopAtTheEndsAndDuplicatesOfAnOldStoreAreToldApart) {
+  // The store holds "2" twice: the lower entry got the next free value.
+  EXPECT_EQ(todo.Entries()[1].hash, "2");
+  EXPECT_EQ(todo.Entries()[2].hash, "00000003");
   EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=1"), 1);
   EXPECT_EQ(Comments(), "first|second|third|");
-  // Both entries with hash 2 answer as the upper one.
   EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=2"), 1);
   EXPECT_EQ(Comments(), "first|third|second|");
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=2"), 1);
-  EXPECT_EQ(Comments(), "first|second|third|");
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=2"), 1);
-  EXPECT_EQ(Comments(), "second|first|third|");
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=2"), 1);
-  EXPECT_EQ(Comments(), "second|first|third|");
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=1"), 1);
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=1"), 1);
-  EXPECT_EQ(Comments(), "second|third|first|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=sage&hash=2"), 1);  // the bottom entry stays
+  EXPECT_EQ(Comments(), "first|third|second|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=00000003"), 1);
+  EXPECT_EQ(Comments(), "third|first|second|");
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=age&hash=00000003"), 1);  // the top entry stays
+  EXPECT_EQ(Comments(), "third|first|second|");
   EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 1);
   EXPECT_EQ(Comments(), "third|first|");
-  EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 1);
   EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=2"), 0);
+  EXPECT_EQ(Run("/index.html?system=ToDo&mode=del&hash=00000003"), 1);
   EXPECT_EQ(Comments(), "first|");
+}
+
+// Two entries made within one second: each link acts on its own entry.
+TEST_F(ToDoCommandsTest, EntriesMadeInOneSecondGetTheirOwnIdentifiers) {
+  std::vector<std::string> hashes;
+  for (const char* text : {"FIRST", "SECOND", "THIRD"}) {
+    ASSERT_EQ(Run(std::string("mode=regist&table=WRITE1&comment=") + text + "&color=%23000000"), 1);
+    hashes.push_back(todo.Entries()[0].hash);
+  }
+  EXPECT_NE(hashes[0], hashes[1]);
+  EXPECT_NE(hashes[1], hashes[2]);
+  EXPECT_NE(hashes[0], hashes[2]);
+  for (const std::string& hash : hashes) EXPECT_EQ(hash.size(), 8u);
+  EXPECT_EQ(Run("mode=del&hash=" + hashes[0]), 1);
+  EXPECT_EQ(Comments(), "THIRD|SECOND|first|second|third|");
+}
+
+// A command whose store cannot be written is undone and fails.
+TEST_F(ToDoCommandsTest, CommandsWhoseSaveFailsAreUndone) {
+  // The data folder goes away and a file stands in its place: nothing
+  // can be written in it.
+  ASSERT_TRUE(platform::RenameFile("QuintabelleData", "away"));
+  portal.Write("QuintabelleData", "not a folder");
+  const std::string before = Comments();
+  const std::string changing[] = {
+      "mode=regist&table=WRITE1&comment=new&color=%23000000",
+      "mode=sage&hash=1",
+      "mode=age&hash=2",
+      "mode=del&hash=1",
+      "mode=rewrite&hash=1&comment=changed&color=%23000000",
+  };
+  for (const std::string& params : changing) {
+    EXPECT_EQ(Run(params), 0) << params;
+    EXPECT_EQ(Comments(), before) << params;
+  }
+  EXPECT_EQ(todo.Entries()[0].color, "FFFFFF");
+  // Commands that change nothing need no write and still succeed.
+  EXPECT_EQ(Run("mode=age&hash=1"), 1);
+  EXPECT_EQ(Run("mode=list"), 1);
+  EXPECT_EQ(portal.Read("away/ToDo.log").find("new"), std::string::npos);
 }
 
 TEST_F(ToDoCommandsTest, RewriteKeepsIdentityPaletteAndPlace) {
@@ -153,7 +192,9 @@ TEST_F(ToDoCommandsTest, IconAddCopiesARegularFileIntoTheIconFolder) {
   EXPECT_TRUE(portal.Has("QuintabelleData/Icon/empty.gif"));
   EXPECT_EQ(portal.Read("QuintabelleData/Icon/empty.gif"), "");
   EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=sub%2F%93%F1.gif"), 1);
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/二.gif"), "two");
+  std::string two;
+  EXPECT_TRUE(platform::ReadWholeFile("QuintabelleData/Icon/二.gif", two));
+  EXPECT_EQ(two, "two");
   // The same name again replaces the icon.
   portal.Write("pic.png", "new");
   EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/portal_folder.h"
+#include "server/todo/todo_identifiers.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -106,28 +107,6 @@ TEST(ToDoStore, ReadsWhatIsCompleteOfDamagedFiles) {
   }
 }
 
-TEST(ToDoStore, EndMarkTypedIntoACommentCannotEndTheRecord) {
-  const struct {
-    std::string comment;
-    std::string guarded;
-  } cases[] = {
-      {"<--EOM-->", "<--EOM--> "},
-      {"a\r\n<--EOM-->\r\nb", "a\r\n<--EOM--> \r\nb"},
-      {"<--EOM-->\n<--EOM-->\r\n", "<--EOM--> \n<--EOM--> \r\n"},
-      {"x<--EOM-->\r\n<--EOM-->y\r\n<--eom-->", "x<--EOM-->\r\n<--EOM-->y\r\n<--eom-->"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    std::string guarded = GuardEndMarks(c.comment);
-    EXPECT_EQ(guarded, c.guarded);
-    std::vector<ToDoEntry> list = {Entry("1", "", "FFFFFF", "WRITE1", "d", guarded),
-                                   Entry("2", "", "000000", "WRITE2", "e", "next")};
-    std::vector<ToDoEntry> loaded = ParseToDoStore(FormatToDoStore(list));
-    ASSERT_EQ(loaded.size(), 2u) << c.comment;
-    EXPECT_EQ(loaded[1].comment, "next");
-  }
-}
-
 class ToDoStoreFileTest : public qbtest::PortalFolderTest {};
 
 TEST_F(ToDoStoreFileTest, MissingStoreIsCreatedEmpty) {
@@ -142,10 +121,10 @@ TEST_F(ToDoStoreFileTest, MissingStoreIsCreatedEmpty) {
   EXPECT_EQ(out, "");
 }
 
-TEST_F(ToDoStoreFileTest, LoadThenSaveKeepsTheBytesAndFindsTheFirstOfEqualHashes) {
+TEST_F(ToDoStoreFileTest, LoadThenSaveKeepsTheBytes) {
   const std::string text =
       "5\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\nfirst\r\n<--EOM-->\r\n"
-      "5\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nsecond\r\n<--EOM-->\r\n"
+      "6\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nsecond\r\n<--EOM-->\r\n"
       "7\r\nd3\r\n\r\nFFFFFF\r\nWRITE1\r\n\r\n<--EOM-->\r\n";
   portal.Write("QuintabelleData/ToDo.log", text);
   ToDoSystem todo;
@@ -153,11 +132,56 @@ TEST_F(ToDoStoreFileTest, LoadThenSaveKeepsTheBytesAndFindsTheFirstOfEqualHashes
   ASSERT_EQ(todo.Entries().size(), 3u);
   EXPECT_EQ(todo.FindEntry("5"), 0);
   EXPECT_EQ(todo.FindEntry("7"), 2);
-  EXPECT_EQ(todo.FindEntry("6"), -1);
+  EXPECT_EQ(todo.FindEntry("8"), -1);
   EXPECT_EQ(todo.FindEntry(""), -1);
   portal.Write("QuintabelleData/ToDo.log", "");
-  todo.Save();
+  EXPECT_TRUE(todo.Save());
   EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), text);
+}
+
+// A store written before identifiers were unique may repeat one: the
+// upper entry keeps it, each later one takes the next value that no entry
+// holds, the same at every load.
+TEST(ToDoIdentifiers, RepeatedIdentifiersOfAStoreAreMadeUnique) {
+  const struct {
+    std::vector<std::string> stored;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {{"5", "6", "7"}, {"5", "6", "7"}},
+      {{"5", "5", "7"}, {"5", "00000006", "7"}},
+      {{"1", "1", "1"}, {"1", "00000002", "00000003"}},
+      {{"49774252", "49774252", "49774253"}, {"49774252", "49774254", "49774253"}},
+      {{"00000002", "1", "1"}, {"00000002", "1", "00000003"}},
+      {{"99999999", "99999999"}, {"99999999", "00000000"}},
+      {{"abc", "abc"}, {"abc", "00000001"}},
+      {{"", ""}, {"", "00000001"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ToDoEntry> entries;
+    for (const std::string& hash : c.stored) entries.push_back(ToDoEntry{hash, "", "FFFFFF", "WRITE1", "d", "c"});
+    MakeHashesUnique(entries);
+    std::vector<std::string> loaded;
+    for (const ToDoEntry& e : entries) loaded.push_back(e.hash);
+    EXPECT_EQ(loaded, c.loaded) << c.stored[0];
+  }
+  EXPECT_EQ(NextHash("49774252"), "49774253");
+  EXPECT_EQ(NextHash("99999999"), "00000000");
+  EXPECT_EQ(NextHash("4294967295"), "94967296");  // a longer hash counts modulo 10^8
+}
+
+TEST_F(ToDoStoreFileTest, StoreWithRepeatedIdentifiersLoadsAndSavesThemUnique) {
+  portal.Write("QuintabelleData/ToDo.log",
+               "5\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\nfirst\r\n<--EOM-->\r\n"
+               "5\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nsecond\r\n<--EOM-->\r\n");
+  ToDoSystem todo;
+  todo.Load();
+  ASSERT_EQ(todo.Entries().size(), 2u);
+  EXPECT_EQ(todo.FindEntry("5"), 0);
+  EXPECT_EQ(todo.FindEntry("00000006"), 1);
+  EXPECT_TRUE(todo.Save());
+  EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"),
+            "5\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\nfirst\r\n<--EOM-->\r\n"
+            "00000006\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nsecond\r\n<--EOM-->\r\n");
 }
 
 TEST_F(ToDoStoreFileTest, StoreThatCannotBeReadIsNeitherLoadedNorReplaced) {
@@ -167,7 +191,7 @@ TEST_F(ToDoStoreFileTest, StoreThatCannotBeReadIsNeitherLoadedNorReplaced) {
   ToDoSystem todo;
   todo.Load();
   EXPECT_TRUE(todo.Entries().empty());
-  todo.Save();
+  EXPECT_FALSE(todo.Save());
   EXPECT_FALSE(platform::IsRegularFile("QuintabelleData/ToDo.log"));
   EXPECT_TRUE(platform::Exists("QuintabelleData/ToDo.log"));
 }
