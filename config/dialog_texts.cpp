@@ -2,7 +2,7 @@
 // UTF-8, so every caption is converted here, once, on its way out.
 #include "config/dialog_texts.h"
 
-#include "platform/notify.h"
+#include "platform/charset.h"
 
 DialogCaptions DialogCaptionsUtf8() {
   using platform::SjisToUtf8;
