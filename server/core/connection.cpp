@@ -1,6 +1,7 @@
 // One request: checks, dispatch to the modules, and the answer.
 #include "platform/file.h"
 #include "server/core/data_paths.h"
+#include "server/core/multipart.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
 #include "server/core/portal_app.h"
@@ -69,8 +70,8 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
     AnswerPost(connection, request, body);
 }
 
-bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
-                             const RequestInfo& request, platform::Socket& connection) {
+bool PortalApp::ReadPostBody(std::string& body, std::string_view received, RequestInfo& request,
+                             platform::Socket& connection) {
   bool found = false;
   std::string_view first = BodyInRequestText(received, request.contentLength, found);
   // Without its blank line in the request text the body cannot be told
@@ -88,8 +89,7 @@ bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
     if (n == 0) break;  // the peer closed: take what came
     body.append(buffer, static_cast<size_t>(n));
   }
-  EndBodyText(body);
-  return true;
+  return TakePostBody(body, request);
 }
 
 void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {

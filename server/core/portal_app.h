@@ -41,7 +41,7 @@ class PortalApp {
   void SendRendered(platform::Socket& connection, RenderSink& sink);
   void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
   // Reads the rest of a POST body; false when the peer failed or stalled.
-  bool ReadPostBody(std::string& body, std::string_view received, const RequestInfo& request,
+  bool ReadPostBody(std::string& body, std::string_view received, RequestInfo& request,
                     platform::Socket& connection);
 
   AppOptions options_;

@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A file sent by an upload form: its field, its name as the browser gave
+// it, and its bytes.
+struct UploadedFile {
+  std::string field;
+  std::string fileName;
+  std::string content;
+};
 
 struct RequestInfo {
   static constexpr size_t kMethodCapacity = 10;
@@ -14,6 +23,7 @@ struct RequestInfo {
   static constexpr size_t kFilePathCapacity = 512;
   static constexpr size_t kCookieCapacity = 768;
   static constexpr size_t kHostCapacity = 256;
+  static constexpr size_t kContentTypeCapacity = 256;
 
   std::string method;
   std::string target;   // path and query exactly as sent
@@ -22,6 +32,9 @@ struct RequestInfo {
   int32_t contentLength = 0;
   std::string cookie;
   std::string host;
+  std::string contentType;
+  // The files of an upload form; its other fields are the parameter text.
+  std::vector<UploadedFile> uploads;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

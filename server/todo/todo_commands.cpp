@@ -55,7 +55,7 @@ int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       {"del", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Delete(p); }},
       {"IconPreview", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconPreviewPage(r); }},
       {"IconAddForm", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconAddPage(r); }},
-      {"IconAdd", [](ToDoSystem&, const std::string& p, RequestInfo&) { return AddIcon(p); }},
+      {"IconAdd", [](ToDoSystem&, const std::string&, RequestInfo& r) { return AddIcon(r); }},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;

@@ -2,6 +2,10 @@
 // icon import, and the store across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "portal_server.h"
 
 namespace qbtest {
@@ -96,19 +100,74 @@ TEST_F(ToDoHttpTest, StoreSurvivesARestartAndDamageDoesNotStopTheServer) {
   EXPECT_EQ(Listed(), "kept|" + longLine + "|");
 }
 
-TEST_F(ToDoHttpTest, AddedIconIsShownInThePreview) {
-  portal.Write("pic.gif", "GIF89a");
+// The add-icon form uploads the file; what is stored is the upload, under
+// its base name, and only when it is an image of at most 1 MiB.
+class IconUploadTest : public ToDoHttpTest {
+ protected:
+  static constexpr char kBoundary[] = "----WebKitFormBoundaryQb10";
+  std::string Upload(const std::string& fileName, const std::string& content) {
+    std::string body = Field("system", "ToDo") + Field("mode", "IconAdd") + "--" + kBoundary +
+                       "\r\nContent-Disposition: form-data; name=\"path\"; filename=\"" + fileName +
+                       "\"\r\nContent-Type: image/png\r\n\r\n" + content + "\r\n--" + kBoundary + "--\r\n";
+    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
+                              "Content-Type: multipart/form-data; boundary=" + kBoundary +
+                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  static std::string Field(const std::string& name, const std::string& value) {
+    return std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           value + "\r\n";
+  }
+  std::vector<std::string> Icons() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(portal.Path() + "/QuintabelleData/Icon"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  const std::string kPng = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(40, '\x01');
+};
+
+TEST_F(IconUploadTest, AnImageIsStoredUnderItsBaseNameAndShownInThePreview) {
   StartServer();
   std::string add = Split(GetPage("/index.html?system=ToDo&mode=IconAddForm")).body;
-  EXPECT_NE(add.find("<input type=hidden name=mode value=\"IconAdd\">"), std::string::npos);
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=pic.gif"), Redirect("index.html"));
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=QuintabelleData"), "");
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.gif"), "GIF89a");
-  std::string preview = Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body;
-  EXPECT_NE(preview.find("<tr><td align=\"center\"><img src=\"./QuintabelleData/Icon/pic.gif\" alt=\"pic.gif\"><br>"
-                         "pic.gif\r\n</td></tr></table></body></html>"),
+  EXPECT_NE(add.find("<form method=\"POST\" action=\"./index.html\" enctype=\"multipart/form-data\">"),
             std::string::npos);
-  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.gif")).body, "GIF89a");
+  EXPECT_NE(add.find("<input type=hidden name=mode value=\"IconAdd\">"), std::string::npos);
+  EXPECT_NE(add.find("<input name=path type=file"), std::string::npos);
+
+  EXPECT_EQ(Upload("pic.png", kPng), Redirect("index.html"));
+  // A name with a folder part, the Windows way or the other, keeps its base name.
+  EXPECT_EQ(Upload("C:\\Users\\me\\gif.gif", "GIF89a"), Redirect("index.html"));
+  EXPECT_EQ(Upload("../../up.gif", "GIF87a"), Redirect("index.html"));
+  // The same name again replaces the icon.
+  EXPECT_EQ(Upload("pic.png", kPng + "more"), Redirect("index.html"));
+  EXPECT_EQ(Icons(), (std::vector<std::string>{"gif.gif", "pic.png", "up.gif"}));
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), kPng + "more");
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/gif.gif"), "GIF89a");
+  EXPECT_FALSE(portal.Has("up.gif"));
+
+  std::string preview = Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body;
+  EXPECT_NE(preview.find("<img src=\"./QuintabelleData/Icon/pic.png\" alt=\"pic.png\">"), std::string::npos);
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.png")).body, kPng + "more");
+}
+
+TEST_F(IconUploadTest, NoFileIsReadFromAPathAndNonImagesAreNotStored) {
+  portal.Write("secret.png", kPng);
+  StartServer();
+  // The old form posted a path for the server to copy: nothing is read.
+  Post("index.html", "system=ToDo&mode=IconAdd&path=secret.png");
+  Post("index.html", "system=ToDo&mode=IconAdd&path=%2Fetc%2Fpasswd");
+  Upload("passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  Upload("page.png", "<html><script>alert(1)</script>");
+  Upload("big.png", kPng + std::string(1024 * 1024, 'x'));
+  Upload("", "");
+  Upload(".hidden.png", kPng);
+  Upload(std::string(128, 'n'), kPng);
+  EXPECT_TRUE(Icons().empty());
+  EXPECT_TRUE(server.Running());
+  // Exactly 1 MiB is allowed.
+  EXPECT_EQ(Upload("max.png", kPng + std::string(1024 * 1024 - kPng.size(), 'x')), Redirect("index.html"));
+  EXPECT_EQ(Icons(), std::vector<std::string>{"max.png"});
 }
 
 }  // namespace
