@@ -34,6 +34,7 @@ bool CarriesSystem(const std::string& params) {
 void PortalApp::HandleConnection(platform::Socket& connection, std::string_view received) {
   RequestInfo request;
   ParseRequest(request, received.substr(0, kRequestTextLimit));
+  request.SetFilePath(PageOfPath(request.filePath));
   bool isGet = request.method == "GET";
   bool isPost = request.method == "POST";
   // A page of another site may not reach us under another host's name,

@@ -64,6 +64,30 @@ TEST_F(AnswersTest, NotFoundForMissingFoldersAndOutsidePaths) {
   EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).body, "data");
 }
 
+// The address without a page opens the folder's index.html, rendered, and
+// its links lead back into that folder.
+TEST_F(AnswersTest, FolderAddressesServeTheirIndexPage) {
+  portal.Write("index.html", "<!--qb-->\n<p><endsystem></p>\n");
+  portal.Write("sub/index.html", "<!--qb-->\n<p>sub <endsystem></p>\n");
+  const struct {
+    const char* target;
+    const char* body;
+  } cases[] = {
+      {"/", "<!--qb-->\n<p><endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+      {"/?x=1", "<!--qb-->\n<p><endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+      {"/sub/", "<!--qb-->\n<p>sub <endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+  };
+  for (const auto& c : cases) {
+    Answer answer = Split(GetPage(c.target));
+    EXPECT_EQ(answer.status, "HTTP/1.0 200 OK") << c.target;
+    EXPECT_EQ(answer.headers["Content-Type"], "text/html") << c.target;
+    EXPECT_EQ(answer.body, c.body) << c.target;
+  }
+  // A folder without an index page, and a folder named without its "/".
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(Split(GetPage("/sub")).status, "HTTP/1.0 404 Not Found");
+}
+
 TEST_F(AnswersTest, OtherMethodsAreNotImplemented) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "get", "OPTIONS"}) {
     EXPECT_EQ(Exchange(port, std::string(method) + " /plain.html HTTP/1.1\r\n" + HostHeader() + "\r\n"),
