@@ -1,5 +1,6 @@
 // One request: checks, dispatch to the modules, and the answer.
 #include "platform/file.h"
+#include "server/core/command_answer.h"
 #include "server/core/data_paths.h"
 #include "server/core/multipart.h"
 #include "server/core/page_path.h"
@@ -90,11 +91,14 @@ bool PortalApp::ReadPostBody(std::string& body, std::string_view received, Reque
     if (n == 0) break;  // the peer closed: take what came
     body.append(buffer, static_cast<size_t>(n));
   }
-  return TakePostBody(body, request);
+  // An upload form that cannot be read leaves its error for the answer.
+  TakePostBody(body, request);
+  return true;
 }
 
 void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
   portal.Dispatch(request.target, request);
+  if (SendCommandOutcome(connection, request)) return;
   if (portal.pass.noContent != 0) {
     portal.pass.noContent = 0;
     SendNoContent(connection);
@@ -150,7 +154,9 @@ void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {
 
 void PortalApp::AnswerPost(platform::Socket& connection, RequestInfo& request,
                            const std::string& body) {
-  if (portal.Dispatch(body, request) != 0) {
+  int handled = portal.Dispatch(body, request);
+  if (SendCommandOutcome(connection, request)) return;
+  if (handled != 0) {
     std::string cookie;
     bool withCookie = portal.pass.cookiePending != 0;
     if (withCookie) cookie = portal.pass.TakeSessionCookie();

@@ -11,8 +11,7 @@ using ModuleEntry = int (*)(Portal& portal, const std::string& params, RequestIn
 // The store is written after every ToDo command that changed it.
 int ToDo(Portal& p, const std::string& params, RequestInfo& request) {
   if (p.todo.HandleRequest(params, request) == 0) return 0;
-  p.todo.Save();
-  return 1;
+  return p.todo.Save() ? 1 : p.todo.ReportUnsaved(params, request);
 }
 int Memo(Portal& p, const std::string& params, RequestInfo& request) { return p.memo.HandleRequest(params, request) != 0; }
 int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.cale.HandleRequest(params, request) != 0; }

@@ -5,11 +5,14 @@
 // own input, character set conversion) that would have to be worked around.
 #include "server/core/multipart.h"
 
+#include "server/core/command_error.h"
 #include "server/core/request_parser.h"
 
 namespace {
 
 constexpr size_t kMaxBoundary = 70;
+constexpr char kUnreadableForm[] =
+    "送信された内容を最後まで読み取れませんでした。通信が途中で切れた可能性があります。もう一度送信してください。";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -182,7 +185,7 @@ bool TakePostBody(std::string& body, RequestInfo& request) {
   }
   std::optional<MultipartForm> form = ParseMultipartForm(body, *boundary);
   body.clear();
-  if (!form) return false;
+  if (!form) return RefuseCommand(request, kUnreadableForm) != 0;
   body = std::move(form->params);
   request.uploads = std::move(form->files);
   return true;

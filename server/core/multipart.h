@@ -33,5 +33,5 @@ std::string EncodeFormValue(std::string_view value);
 // Makes a received POST body the parameter text: a plain form's body up to
 // its first line end or zero byte; an upload form's text fields, with its
 // files moved to request.uploads. False for an upload form that is not
-// well formed; body is then empty.
+// well formed; body is then empty and the request carries the refusal.
 bool TakePostBody(std::string& body, RequestInfo& request);

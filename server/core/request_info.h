@@ -16,6 +16,14 @@ struct UploadedFile {
   std::string content;
 };
 
+// What a refused (400) or failed (500) command tells the user: what went
+// wrong, and the text the form carried, shown again so it is not lost.
+struct CommandError {
+  int status = 0;  // 0: the command was not refused
+  std::string message;
+  std::string text;
+};
+
 struct RequestInfo {
   static constexpr size_t kMethodCapacity = 10;
   static constexpr size_t kTargetCapacity = 1024;
@@ -35,6 +43,9 @@ struct RequestInfo {
   std::string contentType;
   // The files of an upload form; its other fields are the parameter text.
   std::vector<UploadedFile> uploads;
+  // Set by a command that was refused or failed: the answer is then a page
+  // that says so, in place of the page or the redirect.
+  CommandError error;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

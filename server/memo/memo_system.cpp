@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "server/core/bounded_param.h"
+#include "server/core/command_error.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
@@ -19,6 +20,22 @@ namespace {
 constexpr size_t kModeLimit = 15;
 // The memo page reads the requested page's head with a shorter line limit.
 constexpr size_t kMemoPageLineLimit = 1023;
+
+// The reasons a memo is not saved, shown on the error page.
+constexpr char kNameMissing[] = "メモの名前が空です。名前を入力してから、もう一度「記入」を押してください。";
+constexpr char kNameTooLong[] = "メモの名前が長すぎます（255バイトまで）。短い名前にしてください。";
+constexpr char kNameNotPlain[] =
+    "メモの名前に「\\」「/」「:」は使えません。メモはこのポータルのフォルダーにだけ保存されます。";
+constexpr char kTextMissing[] = "メモの本文が送られてきませんでした。";
+constexpr char kNotWritten[] =
+    "メモのファイルに書き込めませんでした。同じ名前のフォルダーがないか、ディスクの空きと書き込みの権限を確かめてください。";
+
+// Why the posted subject was not taken as a memo name.
+const char* NameProblem(std::string_view params) {
+  std::string encoded;
+  if (!ReadBoundedParam(params, "subject", 8, kMemoNameLimit, encoded)) return kNameTooLong;
+  return encoded.empty() ? kNameMissing : kNameNotPlain;
+}
 
 bool IsMemoFile(const platform::DirEntry& entry) {
   return !entry.isDirectory && !entry.isHidden && entry.name.find(".txt") != std::string::npos;
@@ -40,8 +57,8 @@ int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   // The memo page posts "rewrite" with the same fields as the new-memo
   // form: it is saved the same way.
   static constexpr ModeEntry<MemoSystem> kModes[] = {
-      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
-      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p); }},
+      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }},
+      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
   };
   std::string mode;
@@ -77,13 +94,13 @@ void MemoSystem::WriteMemoFormBlock(std::string& out, const std::string& pageNam
   out.append("</form>\r\n");
 }
 
-int MemoSystem::SaveMemo(const std::string& params) {
-  std::optional<std::string> name = ReadMemoName(params, "subject", 8);
-  if (!name) return 0;
+int MemoSystem::SaveMemo(const std::string& params, RequestInfo& request) {
   std::optional<std::string> text = PostedMemoText(params);
-  if (!text) return 0;
+  std::optional<std::string> name = ReadMemoName(params, "subject", 8);
+  if (!name) return RefuseCommand(request, NameProblem(params), text.value_or(""));
+  if (!text) return RefuseCommand(request, kTextMissing);
   // Written whole or not at all: a failed save keeps the previous memo.
-  if (!platform::WriteFileAtomic(*name, *text)) return 0;
+  if (!platform::WriteFileAtomic(*name, *text)) return FailCommand(request, kNotWritten, *text);
   platform::ShowMessage("メモを保存しました。");
   return 1;
 }

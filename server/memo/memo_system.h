@@ -12,6 +12,6 @@ class MemoSystem {
   void WriteMemoFormBlock(std::string& out, const std::string& pageName);
 
  private:
-  int SaveMemo(const std::string& params);
+  int SaveMemo(const std::string& params, RequestInfo& request);
   int WriteMemoPage(const std::string& params, RequestInfo& request);
 };

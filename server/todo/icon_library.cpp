@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "server/core/command_error.h"
 #include "server/core/data_paths.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
@@ -18,6 +19,15 @@ constexpr int kCellsPerRow = 4;
 constexpr char kFileField[] = "path";
 constexpr size_t kIconSizeLimit = 1024 * 1024;
 constexpr size_t kIconNameLimit = 127;
+// The reasons an icon is not added, shown on the error page.
+constexpr char kNoFile[] = "画像ファイルが選ばれていません。「ファイルを選択」で画像を選んでから「追加」を押してください。";
+constexpr char kBadName[] =
+    "この名前のファイルはアイコンにできません（空の名前、「.」で始まる名前、127バイトを超える名前は使えません）。";
+constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
+constexpr char kNotAnImage[] =
+    "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
+constexpr char kNotWritten[] =
+    "アイコンのフォルダー（QuintabelleData/Icon）に書き込めませんでした。ディスクの空きと書き込みの権限を確かめてください。";
 // What the file chooser offers first.
 constexpr char kAcceptedTypes[] =
     ".png,.gif,.jpg,.jpeg,.bmp,.ico,.webp,image/png,image/gif,image/jpeg,image/bmp,image/x-icon,image/webp";
@@ -126,12 +136,15 @@ int WriteIconAddPage(RequestInfo& request) {
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }
 
-int AddIcon(const RequestInfo& request) {
+int AddIcon(RequestInfo& request) {
   const UploadedFile* file = FindUpload(request, kFileField);
-  if (file == nullptr || file->fileName.empty()) return 0;
+  if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
   std::string name(FileNamePart(file->fileName));
-  if (!IsIconName(name)) return 0;
-  if (file->content.size() > kIconSizeLimit || !HasImageSignature(file->content)) return 0;
+  if (!IsIconName(name)) return RefuseCommand(request, kBadName);
+  if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
+  if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
   // An icon of the same name is replaced whole or not at all.
-  return platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content) ? 1 : 0;
+  if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
+    return FailCommand(request, kNotWritten);
+  return 1;
 }

@@ -11,5 +11,5 @@ int WriteIconPreviewPage(RequestInfo& request);
 int WriteIconAddPage(RequestInfo& request);
 // Stores the uploaded image (checked by its first bytes, at most 1 MiB)
 // in the icon folder under the base name the browser gave; non-zero when
-// it was stored.
-int AddIcon(const RequestInfo& request);
+// it was stored; else the request carries the reason.
+int AddIcon(RequestInfo& request);

@@ -10,21 +10,29 @@ void ToDoSystem::Load() {
     platform::WriteFileAtomic(kToDoStorePath, "");
     return;
   }
-  // Only a regular file is read.
-  std::string text;
-  if (!platform::ReadWholeFile(kToDoStorePath, text)) {
-    storeUnreadable_ = true;
-    return;
-  }
-  std::vector<ToDoEntry> loaded = ParseToDoStore(text);
-  entries_.insert(entries_.end(), loaded.begin(), loaded.end());
+  if (!ReadStore()) storeUnreadable_ = true;
 }
 
-void ToDoSystem::Save() {
-  if (storeUnreadable_) return;
-  // A failed write leaves the previous store whole; the list stays in
-  // memory and the next command's save tries again.
-  platform::WriteFileAtomic(kToDoStorePath, FormatToDoStore(entries_));
+bool ToDoSystem::ReadStore() {
+  // Only a regular file is read.
+  std::string text;
+  if (!platform::ReadWholeFile(kToDoStorePath, text)) return false;
+  entries_ = ParseToDoStore(text);
+  return true;
+}
+
+bool ToDoSystem::Save() {
+  // An unreadable store is never replaced, so what it holds is not lost;
+  // the list began empty, and a command that left it so lost nothing.
+  if (storeUnreadable_) {
+    bool unchanged = entries_.empty();
+    entries_.clear();
+    return unchanged;
+  }
+  // A failed write leaves the previous store whole; the list follows it.
+  if (platform::WriteFileAtomic(kToDoStorePath, FormatToDoStore(entries_))) return true;
+  if (!ReadStore()) entries_.clear();
+  return false;
 }
 
 int ToDoSystem::FindEntry(std::string_view hash) const {

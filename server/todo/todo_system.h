@@ -13,9 +13,13 @@ class ToDoSystem {
   // Reads the store into memory (start-up); makes an empty store when
   // there is none.
   void Load();
-  // Writes the whole store (after every command that succeeded).
-  void Save();
+  // Writes the whole store (after every command that succeeded). False
+  // when the change could not be stored: the list in memory then goes back
+  // to what the store holds, so the page never shows what was not saved.
+  bool Save();
   int HandleRequest(const std::string& params, RequestInfo& request);
+  // Reports the failed save of the command in params on the request; 0.
+  int ReportUnsaved(const std::string& params, RequestInfo& request) const;
 
   void WriteListBlock1(std::string& out, const std::string& pageName);
   void WriteListBlock2(std::string& out, const std::string& pageName);
@@ -33,14 +37,17 @@ class ToDoSystem {
   static std::vector<std::string> ListIcons();
 
  private:
-  int Register(const std::string& params);
+  int Register(const std::string& params, RequestInfo& request);
   int MoveUp(const std::string& params);
   int MoveDown(const std::string& params);
   int Delete(const std::string& params);
-  int Rewrite(const std::string& params);
+  int Rewrite(const std::string& params, RequestInfo& request);
   int WriteEntryEditPage(const std::string& params, RequestInfo& request);
   // The index of the entry named by the parameter "hash", or -1.
   int FindPostedEntry(const std::string& params) const;
+
+  // Reads the store into entries_; false when it cannot be read.
+  bool ReadStore();
 
   std::vector<ToDoEntry> entries_;
   // The store exists but could not be read: it is not replaced, so what

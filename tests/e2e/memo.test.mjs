@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { useDemoPage, submit } from './demo_page.mjs';
+import { follow, screenshot, submit, useDemoPage } from './demo_page.mjs';
 
 const sjis = new TextDecoder('shift_jis');
 const NO_MEMOS = '現在保存されたメモはありません。';
@@ -61,6 +61,25 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     await submit(memoPage, memoPage.locator('input[value="編集"]'));
     assert.deepEqual(memos(), { '買い物+メモ.txt': '牛乳\r\n卵 & パン\r\nバター' });
     await memoPage.close();
+  });
+
+  test('an empty name shows the reason and the typed text, and leads back', async () => {
+    const before = memos();
+    await memoForm().locator('input[name=subject]').fill('');
+    await memoForm().locator('textarea[name=comment]').fill('消えては困る文章\n<二行目>');
+    const [response] = await Promise.all([
+      page.waitForNavigation(),
+      memoForm().locator('input[type=submit]').click(),
+    ]);
+    assert.equal(response.status(), 400);
+    assert.match(await page.locator('body').innerText(), /メモの名前が空です[\s\S]*何も保存されていません。/);
+    const kept = page.locator('textarea[readonly]');
+    assert.equal(await kept.inputValue(), '消えては困る文章\n<二行目>');
+    await screenshot(page, 'memo-refused');
+    assert.deepEqual(memos(), before);
+    await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
+    assert.match(page.url(), /index\.html$/);
+    assert.ok(await memoForm().count());
   });
 
   test('a memo name cannot inject markup into the portal page', async () => {

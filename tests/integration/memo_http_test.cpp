@@ -39,9 +39,10 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   // The page's 編集 button posts "rewrite", possibly under a new name.
   EXPECT_EQ(Post("system=Memo&mode=rewrite&subject=my+memo.txt&comment=changed"), redirect);
   EXPECT_EQ(portal.Read("my+memo.txt"), "changed");
-  // Refused names get no answer and write nothing.
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x"), "");
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x"), "");
+  // Refused names are answered with the reason and write nothing.
+  EXPECT_EQ(Split(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x")).status, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(Split(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x")).status, "HTTP/1.0 400 Bad Request");
+  EXPECT_FALSE(portal.Has("a\\b.txt"));
   EXPECT_TRUE(server.Running());
 }
 

@@ -45,8 +45,8 @@ TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
   const std::string form = "system=ToDo&mode=regist&table=WRITE1&comment=";
   EXPECT_EQ(Post("index.html", form + "%93%FA%96%7B&color=%2377CCFF&icon="), Redirect("index.html"));
   EXPECT_EQ(Listed(), "日本|a|b|");  // the newest on top
-  // A refused post on an existing page gets no answer and changes nothing.
-  EXPECT_EQ(Post("index.html", form + "third&icon="), "");
+  // A refused post is answered with the reason and changes nothing.
+  EXPECT_EQ(Split(Post("index.html", form + "third&icon=")).status, "HTTP/1.0 400 Bad Request");
   EXPECT_EQ(Listed(), "日本|a|b|");
 
   EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=22222222"), "日本|b|a|");
@@ -80,7 +80,8 @@ TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
   EXPECT_EQ(Post("index.html", body), Redirect("index.html"));
   EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"),
             "12345678\r\nd\r\n\r\nFF8888\r\nWRITE1\r\nnew\r\n<--EOM-->\r\n");
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=rewrite&hash=1&comment=x&color=%23FF8888&icon="), "");
+  EXPECT_EQ(Split(Post("index.html", "system=ToDo&mode=rewrite&hash=1&comment=x&color=%23FF8888&icon=")).status,
+            "HTTP/1.0 400 Bad Request");
 }
 
 TEST_F(ToDoHttpTest, StoreSurvivesARestartAndDamageDoesNotStopTheServer) {
@@ -155,14 +156,17 @@ TEST_F(IconUploadTest, NoFileIsReadFromAPathAndNonImagesAreNotStored) {
   portal.Write("secret.png", kPng);
   StartServer();
   // The old form posted a path for the server to copy: nothing is read.
-  Post("index.html", "system=ToDo&mode=IconAdd&path=secret.png");
-  Post("index.html", "system=ToDo&mode=IconAdd&path=%2Fetc%2Fpasswd");
-  Upload("passwd", "root:x:0:0:root:/root:/bin/bash\n");
-  Upload("page.png", "<html><script>alert(1)</script>");
-  Upload("big.png", kPng + std::string(1024 * 1024, 'x'));
-  Upload("", "");
-  Upload(".hidden.png", kPng);
-  Upload(std::string(128, 'n'), kPng);
+  const std::string refused[] = {
+      Post("index.html", "system=ToDo&mode=IconAdd&path=secret.png"),
+      Post("index.html", "system=ToDo&mode=IconAdd&path=%2Fetc%2Fpasswd"),
+      Upload("passwd", "root:x:0:0:root:/root:/bin/bash\n"),
+      Upload("page.png", "<html><script>alert(1)</script>"),
+      Upload("big.png", kPng + std::string(1024 * 1024, 'x')),
+      Upload("", ""),
+      Upload(".hidden.png", kPng),
+      Upload(std::string(128, 'n'), kPng),
+  };
+  for (const std::string& answer : refused) EXPECT_EQ(Split(answer).status, "HTTP/1.0 400 Bad Request");
   EXPECT_TRUE(Icons().empty());
   EXPECT_TRUE(server.Running());
   // Exactly 1 MiB is allowed.
