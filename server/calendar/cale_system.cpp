@@ -30,7 +30,7 @@ int Change(CaleSystem& cale, const std::string& params, RequestInfo&) {
   return 1;
 }
 
-constexpr ModeEntry<CaleSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<CaleSystem> kModes[] = {{"edit", Edit}, {"regist", Regist, true}, {"change", Change}};
 
 }  // namespace
 

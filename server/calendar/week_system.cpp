@@ -54,7 +54,7 @@ int Regist(WeekSystem&, const std::string& params, RequestInfo& request) {
   return RegistDayText(params, nullptr, request);
 }
 
-constexpr ModeEntry<WeekSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<WeekSystem> kModes[] = {{"edit", Edit}, {"regist", Regist, true}, {"change", Change}};
 
 }  // namespace
 

@@ -3,11 +3,20 @@
 #include "platform/clock.h"
 #include "server/core/error_page.h"
 #include "server/core/page_path.h"
+#include "server/core/response.h"
+
+bool RedirectsToPage(const RequestInfo& request) {
+  return request.error.status == 0 && request.redirectToPage && request.method == "GET";
+}
 
 bool SendCommandOutcome(platform::Socket& connection, const RequestInfo& request) {
-  if (request.error.status == 0) return false;
-  // The link back leads to the page the form was on, found again next to
-  // the address the answer is shown under.
-  connection.SendAll(ErrorAnswer(request.error, BaseName(request.filePath), platform::Now()));
+  if (request.error.status != 0) {
+    // The link back leads to the page the form was on, found again next to
+    // the address the answer is shown under.
+    connection.SendAll(ErrorAnswer(request.error, BaseName(request.filePath), platform::Now()));
+    return true;
+  }
+  if (!RedirectsToPage(request)) return false;
+  connection.SendAll(RedirectHeaders(request.host, request.filePath, nullptr));
   return true;
 }

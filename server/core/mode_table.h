@@ -13,6 +13,9 @@ template <class Module>
 struct ModeEntry {
   std::string_view mode;
   int (*run)(Module& module, const std::string& params, RequestInfo& request);
+  // The operation changes stored data: its answer is the redirect to the
+  // page itself, so a reload does not run it again.
+  bool changesData = false;
 };
 
 // Runs the operation whose mode is the whole value (case matters) and
@@ -24,6 +27,7 @@ int RunMode(const ModeEntry<Module> (&modes)[N], std::string_view mode, Module& 
             const std::string& params, RequestInfo& request) {
   for (const ModeEntry<Module>& entry : modes) {
     if (entry.mode != mode) continue;
+    if (entry.changesData) request.redirectToPage = true;
     if (entry.run(module, params, request) != 0) return 1;
     if (request.method == "POST") RefuseCommand(request, kCommandRefused);
     return 0;

@@ -46,6 +46,10 @@ struct RequestInfo {
   // Set by a command that was refused or failed: the answer is then a page
   // that says so, in place of the page or the redirect.
   CommandError error;
+  // Set by a command that changes stored data: a GET is answered with the
+  // redirect to the page itself (its path without the query), as a form
+  // post is, so reloading the page repeats nothing.
+  bool redirectToPage = false;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

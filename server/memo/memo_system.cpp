@@ -57,8 +57,8 @@ int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   // The memo page posts "rewrite" with the same fields as the new-memo
   // form: it is saved the same way.
   static constexpr ModeEntry<MemoSystem> kModes[] = {
-      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }},
-      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }},
+      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }, true},
+      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }, true},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
   };
   std::string mode;

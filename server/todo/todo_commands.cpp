@@ -65,15 +65,15 @@ std::string CurrentDate() {
 // The command table needs the private commands; it is built here.
 int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   static constexpr ModeEntry<ToDoSystem> kModes[] = {
-      {"regist", [](ToDoSystem& t, const std::string& p, RequestInfo& r) { return t.Register(p, r); }},
-      {"age", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveUp(p); }},
-      {"sage", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveDown(p); }},
+      {"regist", [](ToDoSystem& t, const std::string& p, RequestInfo& r) { return t.Register(p, r); }, true},
+      {"age", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveUp(p); }, true},
+      {"sage", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.MoveDown(p); }, true},
       {"edit", [](ToDoSystem& t, const std::string& p, RequestInfo& r) { return t.WriteEntryEditPage(p, r); }},
-      {"rewrite", [](ToDoSystem& t, const std::string& p, RequestInfo& r) { return t.Rewrite(p, r); }},
-      {"del", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Delete(p); }},
+      {"rewrite", [](ToDoSystem& t, const std::string& p, RequestInfo& r) { return t.Rewrite(p, r); }, true},
+      {"del", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Delete(p); }, true},
       {"IconPreview", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconPreviewPage(r); }},
       {"IconAddForm", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconAddPage(r); }},
-      {"IconAdd", [](ToDoSystem&, const std::string&, RequestInfo& r) { return AddIcon(r); }},
+      {"IconAdd", [](ToDoSystem&, const std::string&, RequestInfo& r) { return AddIcon(r); }, true},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;

@@ -68,11 +68,24 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     assert.match(store(), /\r\nstar\.png\r\n77CCFF\r\nWRITE1\r\n牛乳を買う\r\n卵も\r\n<--EOM-->\r\n$/);
   });
 
-  test('▲ moves the lower entry to the top', async () => {
+  // After a move or a delete the address is the page's own, so a reload
+  // shows the list again and changes nothing more.
+  async function reloadChangesNothing() {
+    assert.match(page.url(), /\/index\.html$/);
+    const list = await entries();
+    const stored = store();
+    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(await entries(), list);
+    assert.equal(store(), stored);
+  }
+
+  test('▲ and ▼ move an entry, and a reload moves nothing', async () => {
     await follow(page, page.locator('a', { hasText: '▲' }).nth(1));
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を買う\n卵も', '電話する']);
+    await reloadChangesNothing();
     await follow(page, page.locator('a', { hasText: '▼' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['電話する', '牛乳を買う\n卵も']);
+    await reloadChangesNothing();
   });
 
   test('edit shows the entry preselected and saves the change in place', async () => {
@@ -95,10 +108,11 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     });
   });
 
-  test('del removes the entry, and the store follows', async () => {
+  test('del removes the entry, the store follows, and a reload deletes nothing more', async () => {
     await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を二本買う']);
     assert.ok(!store().includes('電話する'));
+    await reloadChangesNothing();
     await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual(await entries(), []);
     assert.equal(store(), '');

@@ -49,12 +49,26 @@ TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
   EXPECT_EQ(Split(Post("index.html", form + "third&icon=")).status, "HTTP/1.0 400 Bad Request");
   EXPECT_EQ(Listed(), "日本|a|b|");
 
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=22222222"), "日本|b|a|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
-  // Reloading the delete finds nothing more to do.
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
+  // The links change the list and answer with the page's own address, so
+  // a reload of what the browser shows repeats nothing.
+  const struct {
+    const char* target;
+    const char* listed;
+  } links[] = {
+      {"/index.html?system=ToDo&mode=age&hash=22222222", "日本|b|a|"},
+      {"/index.html?system=ToDo&mode=sage&hash=22222222", "日本|a|b|"},
+      {"/index.html?system=ToDo&mode=sage&hash=22222222", "日本|a|b|"},  // already at the bottom
+      {"/index.html?system=ToDo&mode=del&hash=11111111", "日本|b|"},
+      {"/index.html?system=ToDo&mode=del&hash=11111111", "日本|b|"},  // gone: nothing more to do
+      {"/?system=ToDo&mode=age&hash=22222222", "b|日本|"},
+  };
+  for (const auto& link : links) {
+    EXPECT_EQ(GetPage(link.target), Redirect("index.html")) << link.target;
+    EXPECT_EQ(Listed(), link.listed) << link.target;
+  }
+  // Commands that only show something answer with the page at once.
+  EXPECT_EQ(Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).status, "HTTP/1.0 200 OK");
+  ASSERT_EQ(GetPage("/index.html?system=ToDo&mode=sage&hash=22222222"), Redirect("index.html"));
   std::string store = portal.Read("QuintabelleData/ToDo.log");
   const std::string tail = "\r\n<--EOM-->\r\n22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n";
   ASSERT_GE(store.size(), tail.size());
