@@ -30,6 +30,10 @@ bool IsPlainMemoName(std::string_view name) {
   return true;
 }
 
+bool IsDeletableMemoName(std::string_view name) {
+  return IsPlainMemoName(name) && name.find(".txt") != std::string_view::npos && name[0] != '.';
+}
+
 std::optional<std::string> ReadMemoName(std::string_view params, std::string_view name, size_t skip) {
   std::string encoded;
   if (!ReadBoundedParam(params, name, skip, kMemoNameLimit, encoded) || encoded.empty())

@@ -30,6 +30,27 @@ constexpr char kTextMissing[] = "メモの本文が送られてきませんで�
 constexpr char kNotWritten[] =
     "メモのファイルに書き込めませんでした。同じ名前のフォルダーがないか、ディスクの空きと書き込みの権限を確かめてください。";
 
+constexpr char kDeleteNameMissing[] = "削除するメモの名前が送られてきませんでした。";
+constexpr char kNotAMemo[] =
+    "このファイルはメモではないため削除できません。削除できるのは、このフォルダーにある名前に .txt を含むファイルだけです。";
+constexpr char kMemoMissing[] = "削除するメモが見つかりません。すでに削除されたか、名前が変わった可能性があります。";
+constexpr char kNotDeleted[] = "メモのファイルを削除できませんでした。ファイルとフォルダーの権限を確かめてください。";
+// The name field of the delete form: a name is at most kMemoNameLimit
+// bytes, each of which may arrive as three.
+constexpr size_t kEncodedNameLimit = 3 * kMemoNameLimit;
+
+// The 削除 button of the memo page: a post of the memo's name, sent only
+// once the user has confirmed it.
+void AppendDeleteForm(std::string& page, const std::string& pageName, const std::string& name) {
+  page.append("<form method=\"POST\" action=\"./").append(pageName).append("\"");
+  page.append(" onsubmit=\"return confirm('このメモを削除しますか？');\">\r\n");
+  page.append("<input type=hidden name=system value=\"Memo\">\r\n");
+  page.append("<input type=hidden name=mode value=\"del\">\r\n");
+  page.append("<input type=hidden name=name value=\"").append(EscapeHtml(name)).append("\">\r\n");
+  page.append("<input type=submit value=\"削除\" class=\"input_form\">\r\n");
+  page.append("</form>\r\n");
+}
+
 // Why the posted subject was not taken as a memo name.
 const char* NameProblem(std::string_view params) {
   std::string encoded;
@@ -38,7 +59,7 @@ const char* NameProblem(std::string_view params) {
 }
 
 bool IsMemoFile(const platform::DirEntry& entry) {
-  return !entry.isDirectory && !entry.isHidden && entry.name.find(".txt") != std::string::npos;
+  return !entry.isDirectory && !entry.isHidden && IsDeletableMemoName(entry.name);
 }
 
 // The memo text: from behind the first "comment=" to the end of the
@@ -60,6 +81,7 @@ int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       {"regist", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }, true},
       {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r); }, true},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
+      {"del", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.DeleteMemo(p, r); }, true},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
@@ -120,6 +142,21 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
   page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
   page.append(EscapeTextArea(text));
-  page.append("</textarea>\r\n").append("</form>\r\n").append("</body></html>");
+  page.append("</textarea>\r\n").append("</form>\r\n");
+  AppendDeleteForm(page, ReturnPageName(request), *name);
+  page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
+}
+
+int MemoSystem::DeleteMemo(const std::string& params, RequestInfo& request) {
+  // The browser form-encodes the name ("+" for a blank, "%2B" for "+"),
+  // so it is decoded as a form value to name the very file shown.
+  std::string encoded;
+  if (!ReadBoundedParam(params, "name", 5, kEncodedNameLimit, encoded) || encoded.empty())
+    return RefuseCommand(request, kDeleteNameMissing);
+  std::string name = DecodeFormValue(encoded);
+  if (name.size() > kMemoNameLimit || !IsDeletableMemoName(name)) return RefuseCommand(request, kNotAMemo);
+  if (!platform::IsRegularFile(name)) return RefuseCommand(request, kMemoMissing);
+  if (!platform::RemoveFile(name)) return FailCommand(request, kNotDeleted);
+  return 1;
 }

@@ -14,4 +14,6 @@ class MemoSystem {
  private:
   int SaveMemo(const std::string& params, RequestInfo& request);
   int WriteMemoPage(const std::string& params, RequestInfo& request);
+  // Removes the memo file the memo page names; only a memo file.
+  int DeleteMemo(const std::string& params, RequestInfo& request);
 };

@@ -82,11 +82,39 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     assert.ok(await memoForm().count());
   });
 
+  test('the memo page deletes its memo once the user confirms', async () => {
+    const [memoPage] = await Promise.all([
+      page.context().waitForEvent('page'),
+      page.locator('a', { hasText: '買い物+メモ.txt' }).click(),
+    ]);
+    await memoPage.waitForLoadState('load');
+    await screenshot(memoPage, 'memo-page');
+    const remove = memoPage.locator('input[type=submit][value="削除"]');
+    // Cancelled: nothing happens.
+    memoPage.once('dialog', (dialog) => dialog.dismiss());
+    await remove.click();
+    assert.ok('買い物+メモ.txt' in memos());
+    // Confirmed: the file goes and the page comes back without it.
+    let question = '';
+    memoPage.once('dialog', (dialog) => {
+      question = dialog.message();
+      dialog.accept();
+    });
+    await submit(memoPage, remove);
+    assert.equal(question, 'このメモを削除しますか？');
+    assert.ok(!('買い物+メモ.txt' in memos()), JSON.stringify(Object.keys(memos())));
+    const links = await memoPage.$$eval('a[href*="system=Memo&mode=show"]', (as) => as.map((a) => a.textContent));
+    assert.ok(!links.includes('買い物+メモ.txt'), JSON.stringify(links));
+    await screenshot(memoPage, 'memo-deleted');
+    await memoPage.close();
+    await page.reload({ waitUntil: 'load' });
+  });
+
   test('a memo name cannot inject markup into the portal page', async () => {
     await memoForm().locator('input[name=subject]').fill('<b>太字<i>.txt');
     await memoForm().locator('textarea[name=comment]').fill('x');
     await submit(page, memoForm().locator('input[type=submit]'));
-    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物+メモ.txt']);
+    assert.deepEqual(await memoLinks(), ['<b>太字<i>.txt']);
     assert.equal(await page.locator('a b, a i').count(), 0);
   });
 });

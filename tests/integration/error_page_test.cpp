@@ -31,6 +31,7 @@ class ErrorPageTest : public PortalServerTest {
     portal.Write("index.html", "<!--qb-->\n<html><head></head>\n<body>\n<todo_show1><memo_show>\n</body></html>\n");
     portal.Write("QuintabelleData/ToDo.log", "12345678\r\nd\r\n\r\n77CCFF\r\nWRITE1\r\nold\r\n<--EOM-->\r\n");
     portal.Write("memo.txt", "kept");
+    portal.Write(".hidden.txt", "hidden");
     // Folders where a save wants to put a file: the save must fail.
     std::filesystem::create_directories(portal.Path() + "/dir.txt");
     std::filesystem::create_directories(portal.Path() + "/QuintabelleData/200406.log");
@@ -100,6 +101,14 @@ TEST_F(ErrorPageTest, RefusedAndFailedFormsAreAnsweredWithTheirReason) {
       {uploadHead + "a.png\"\r\n\r\nGIF89a" + std::string(1024 * 1024, 'x') + "\r\n--XyZ--\r\n", upload,
        "400 Bad Request", "画像が大きすぎます", ""},
       {uploadHead + "a.png\"\r\n\r\nGIF89a", upload, "400 Bad Request", "最後まで読み取れませんでした", ""},
+      // Memo deletion: only memo files, and only ones that are there.
+      {"system=Memo&mode=del&name=", "", "400 Bad Request", "削除するメモの名前が送られてきませんでした", ""},
+      {"system=Memo&mode=del&name=index.html", "", "400 Bad Request", "メモではないため削除できません", ""},
+      {"system=Memo&mode=del&name=..%2Fmemo.txt", "", "400 Bad Request", "メモではないため削除できません", ""},
+      {"system=Memo&mode=del&name=QuintabelleData%2FToDo.log", "", "400 Bad Request", "メモではないため", ""},
+      {"system=Memo&mode=del&name=.hidden.txt", "", "400 Bad Request", "メモではないため削除できません", ""},
+      {"system=Memo&mode=del&name=dir.txt", "", "400 Bad Request", "削除するメモが見つかりません", ""},
+      {"system=Memo&mode=del&name=gone.txt", "", "400 Bad Request", "削除するメモが見つかりません", ""},
       // A command turned down without a reason of its own.
       {"system=Cale&mode=change", "", "400 Bad Request", "この操作は行えませんでした", ""},
   };

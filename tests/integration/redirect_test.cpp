@@ -56,6 +56,11 @@ TEST_F(RedirectTest, DataChangingCommandsRedirectToTheirPage) {
   EXPECT_EQ(Split(Send("GET", "/index.html", "system=ToDo&mode=del&hash=99999999")).headers["Location"],
             Location("index.html"));
   EXPECT_EQ(portal.Read("m.txt"), "again");
+  for (const char* method : {"GET", "POST"}) {
+    EXPECT_EQ(Split(Send(method, "/index.html", "system=Memo&mode=del&name=m.txt")).headers["Location"],
+              Location("index.html")) << method;
+    portal.Write("m.txt", "again");
+  }
 }
 
 TEST_F(RedirectTest, CommandsThatOnlyChooseWhatIsShownAnswerWithThePage) {
