@@ -8,6 +8,7 @@
 
 inline constexpr int kRefusedStatus = 400;
 inline constexpr int kFailedStatus = 500;
+inline constexpr int kTooLargeStatus = 413;
 
 // The refusal of a form whose command gave no reason of its own.
 inline constexpr char kCommandRefused[] =
@@ -21,3 +22,5 @@ inline constexpr char kCommandRefused[] =
 int RefuseCommand(RequestInfo& request, std::string_view message, std::string_view text = {});
 // A file could not be read or written.
 int FailCommand(RequestInfo& request, std::string_view message, std::string_view text = {});
+// The form is larger than the server takes; its body stays unread.
+int RefuseOversizedForm(RequestInfo& request);

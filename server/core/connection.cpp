@@ -1,6 +1,7 @@
 // One request: checks, dispatch to the modules, and the answer.
 #include "platform/file.h"
 #include "server/core/command_answer.h"
+#include "server/core/command_error.h"
 #include "server/core/data_paths.h"
 #include "server/core/multipart.h"
 #include "server/core/page_path.h"
@@ -52,7 +53,8 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
   std::string body;
   if (isPost) {
     if (request.contentLength > kMaxPostBody) {
-      SendStatus(connection, kPayloadTooLarge);
+      RefuseOversizedForm(request);
+      SendCommandOutcome(connection, request);
       return;
     }
     if (request.contentLength < 0) request.contentLength = 0;

@@ -15,6 +15,7 @@ struct ErrorKind {
 constexpr ErrorKind kKinds[] = {
     {kRefusedStatus, "400 Bad Request", "受け付けられませんでした"},
     {kFailedStatus, "500 Internal Server Error", "保存できませんでした"},
+    {kTooLargeStatus, "413 Payload Too Large", "受け付けられませんでした"},
 };
 
 const ErrorKind& KindOf(int status) {

@@ -135,9 +135,12 @@ TEST_F(AnswersTest, PostAnswers) {
             "");
   EXPECT_EQ(Exchange(port, "POST /none.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: 0\r\n\r\n"),
             "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
-  EXPECT_EQ(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
-                               "Content-Length: 16777217\r\n\r\n"),
-            "HTTP/1.0 413 Payload Too Large\r\nContent-Type: text/html\r\n\r\n413 Payload Too Large");
+  // Too large a form is refused unread, with a page that says so.
+  Answer tooLarge = Split(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
+                                             "Content-Length: 16777217\r\n\r\n"));
+  EXPECT_EQ(tooLarge.status, "HTTP/1.0 413 Payload Too Large");
+  EXPECT_NE(tooLarge.body.find("送信された内容が大きすぎるため、受け取りませんでした"), std::string::npos);
+  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\">"), std::string::npos);
   EXPECT_EQ(Exchange(port, "POST /none.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: -5\r\n\r\nabc"),
             "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
   EXPECT_TRUE(server.Running());
