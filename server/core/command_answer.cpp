@@ -5,10 +5,6 @@
 #include "server/core/page_path.h"
 #include "server/core/response.h"
 
-bool RedirectsToPage(const RequestInfo& request) {
-  return request.error.status == 0 && request.redirectToPage && request.method == "GET";
-}
-
 bool SendCommandOutcome(platform::Socket& connection, const RequestInfo& request) {
   if (request.error.status != 0) {
     // The link back leads to the page the form was on, found again next to
@@ -16,7 +12,8 @@ bool SendCommandOutcome(platform::Socket& connection, const RequestInfo& request
     connection.SendAll(ErrorAnswer(request.error, BaseName(request.filePath), platform::Now()));
     return true;
   }
-  if (!RedirectsToPage(request)) return false;
+  // A form post is redirected after dispatch as always, with its cookie.
+  if (!request.redirectToPage || request.method != "GET") return false;
   connection.SendAll(RedirectHeaders(request.host, request.filePath, nullptr));
   return true;
 }

@@ -11,5 +11,3 @@
 // sent; false when the usual answer follows.
 bool SendCommandOutcome(platform::Socket& connection, const RequestInfo& request);
 
-// Whether a request's command is answered with the redirect to its page.
-bool RedirectsToPage(const RequestInfo& request);

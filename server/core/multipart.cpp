@@ -185,7 +185,10 @@ bool TakePostBody(std::string& body, RequestInfo& request) {
   }
   std::optional<MultipartForm> form = ParseMultipartForm(body, *boundary);
   body.clear();
-  if (!form) return RefuseCommand(request, kUnreadableForm) != 0;
+  if (!form) {
+    RefuseCommand(request, kUnreadableForm);
+    return false;
+  }
   body = std::move(form->params);
   request.uploads = std::move(form->files);
   return true;

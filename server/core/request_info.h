@@ -16,8 +16,8 @@ struct UploadedFile {
   std::string content;
 };
 
-// What a refused (400) or failed (500) command tells the user: what went
-// wrong, and the text the form carried, shown again so it is not lost.
+// What a refused (400, 413) or failed (500) command tells the user: what
+// went wrong, and the text the form carried, shown again so it is not lost.
 struct CommandError {
   int status = 0;  // 0: the command was not refused
   std::string message;

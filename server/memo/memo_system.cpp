@@ -59,7 +59,7 @@ const char* NameProblem(std::string_view params) {
 }
 
 bool IsMemoFile(const platform::DirEntry& entry) {
-  return !entry.isDirectory && !entry.isHidden && IsDeletableMemoName(entry.name);
+  return !entry.isDirectory && !entry.isHidden && entry.name.find(".txt") != std::string::npos;
 }
 
 // The memo text: from behind the first "comment=" to the end of the
