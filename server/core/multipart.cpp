@@ -7,6 +7,7 @@
 
 #include "server/core/command_error.h"
 #include "server/core/request_parser.h"
+#include "server/core/sjis.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ constexpr size_t kMaxBoundary = 70;
 constexpr char kUnreadableForm[] =
     "送信された内容を最後まで読み取れませんでした。通信が途中で切れた可能性があります。もう一度送信してください。";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -68,7 +60,7 @@ std::optional<std::string> FindParameter(const std::vector<std::string_view>& pi
   for (std::string_view piece : pieces) {
     size_t equals = piece.find('=');
     if (equals == std::string_view::npos) continue;
-    if (EqualsNoCase(Trim(piece.substr(0, equals)), key)) return ParameterValue(Trim(piece.substr(equals + 1)));
+    if (sjis::EqualsNoCase(Trim(piece.substr(0, equals)), key)) return ParameterValue(Trim(piece.substr(equals + 1)));
   }
   return std::nullopt;
 }
@@ -88,10 +80,10 @@ Disposition ReadDisposition(std::string_view headers) {
     std::string_view line = headers.substr(start, end - start);
     start = end + 2;
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !EqualsNoCase(Trim(line.substr(0, colon)), "content-disposition"))
+    if (colon == std::string_view::npos || !sjis::EqualsNoCase(Trim(line.substr(0, colon)), "content-disposition"))
       continue;
     std::vector<std::string_view> pieces = SplitParameters(line.substr(colon + 1));
-    if (pieces.empty() || !EqualsNoCase(pieces[0], "form-data")) continue;
+    if (pieces.empty() || !sjis::EqualsNoCase(pieces[0], "form-data")) continue;
     disposition.name = FindParameter(pieces, "name");
     disposition.fileName = FindParameter(pieces, "filename");
   }
@@ -127,7 +119,7 @@ std::string EncodeFormValue(std::string_view value) {
 
 std::optional<std::string> MultipartBoundary(std::string_view contentType) {
   std::vector<std::string_view> pieces = SplitParameters(contentType);
-  if (pieces.empty() || !EqualsNoCase(pieces[0], "multipart/form-data")) return std::nullopt;
+  if (pieces.empty() || !sjis::EqualsNoCase(pieces[0], "multipart/form-data")) return std::nullopt;
   std::optional<std::string> boundary = FindParameter(pieces, "boundary");
   if (!boundary || boundary->empty() || boundary->size() > kMaxBoundary) return std::nullopt;
   if (boundary->find_first_of("\r\n") != std::string::npos) return std::nullopt;
