@@ -16,6 +16,6 @@ for icon in "$repo"/demo/icons/*; do
 done
 
 port="$(sed -n 's/^HTTP_PORT=\([0-9]*\).*/\1/p' "$repo/demo/Quintabelle.ini")"
-echo "Quintabelle serves the demo portal: open http://localhost:${port}/index.html"
+echo "Quintabelle serves the demo portal: open http://localhost:${port}/"
 cd "$repo/demo"
 exec "$repo/build/quintabelle" --settings "$repo/demo/Quintabelle.ini" "$@"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the end-to-end browser tests (tests/e2e/) need on a Debian machine:
-# Debian's Chromium, Node.js and npm (each only when missing), then the pinned npm
-# packages from package-lock.json. Safe to run again; quick when all is present.
+# Debian's Chromium, Node.js and npm, and Japanese fonts for the screenshots (each
+# only when missing), then the pinned npm packages from package-lock.json. Safe to
+# run again; quick when all is present. The pinned playwright-core runs on
+# Node.js 18 (Debian 12's own) and newer.
 #
 # Usage: bash scripts/install-e2e.sh        (as root, or with sudo available)
 # Then:  node --test tests/e2e/
@@ -27,17 +29,20 @@ missing=()
 # Node.js build that bundles npm, and Debian's npm package would clash with it.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+# Screenshots must show the Japanese texts, not empty boxes.
+dpkg-query -W -f='${Status}' fonts-noto-cjk 2>/dev/null | grep -q "install ok installed" || missing+=(fonts-noto-cjk)
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-e2e: installing ${missing[*]}"
-  as_root apt-get update
+  # Other installs on this machine may hold the dpkg lock: wait for them.
+  as_root apt-get -o DPkg::Lock::Timeout=600 update
   as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
 node_major="$(node -p 'process.versions.node.split(".")[0]')"
-if [ "$node_major" -lt 20 ]; then
-  echo "install-e2e: warning: Node.js $(node --version) found; playwright-core needs Node.js 20 or newer" >&2
+if [ "$node_major" -lt 18 ]; then
+  echo "install-e2e: warning: Node.js $(node --version) found; playwright-core needs Node.js 18 or newer" >&2
 fi
 
 cd "$repo_root"

@@ -17,8 +17,8 @@ constexpr size_t kViewCapacity = 8;
 int Edit(CaleSystem& cale, const std::string& params, RequestInfo& request) {
   return cale.WriteEditPage(params, request);
 }
-int Regist(CaleSystem& cale, const std::string& params, RequestInfo&) {
-  return RegistDayText(params, &cale.shownDate);
+int Regist(CaleSystem& cale, const std::string& params, RequestInfo& request) {
+  return RegistDayText(params, &cale.shownDate, request);
 }
 int Change(CaleSystem& cale, const std::string& params, RequestInfo&) {
   std::string year = GetParam(params, "year", 5, kYearCapacity);
@@ -30,7 +30,7 @@ int Change(CaleSystem& cale, const std::string& params, RequestInfo&) {
   return 1;
 }
 
-constexpr ModeEntry<CaleSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<CaleSystem> kModes[] = {{"edit", Edit}, {"regist", Regist, true}, {"change", Change}};
 
 }  // namespace
 

@@ -50,11 +50,11 @@ int Edit(WeekSystem& week, const std::string& params, RequestInfo& request) {
 }
 
 // The saved day is not chosen: the page afterwards shows the current week.
-int Regist(WeekSystem&, const std::string& params, RequestInfo&) {
-  return RegistDayText(params, nullptr);
+int Regist(WeekSystem&, const std::string& params, RequestInfo& request) {
+  return RegistDayText(params, nullptr, request);
 }
 
-constexpr ModeEntry<WeekSystem> kModes[] = {{"edit", Edit}, {"regist", Regist}, {"change", Change}};
+constexpr ModeEntry<WeekSystem> kModes[] = {{"edit", Edit}, {"regist", Regist, true}, {"change", Change}};
 
 }  // namespace
 

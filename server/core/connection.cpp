@@ -1,6 +1,9 @@
 // One request: checks, dispatch to the modules, and the answer.
 #include "platform/file.h"
+#include "server/core/command_answer.h"
+#include "server/core/command_error.h"
 #include "server/core/data_paths.h"
+#include "server/core/multipart.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
 #include "server/core/portal_app.h"
@@ -33,6 +36,7 @@ bool CarriesSystem(const std::string& params) {
 void PortalApp::HandleConnection(platform::Socket& connection, std::string_view received) {
   RequestInfo request;
   ParseRequest(request, received.substr(0, kRequestTextLimit));
+  request.SetFilePath(PageOfPath(request.filePath));
   bool isGet = request.method == "GET";
   bool isPost = request.method == "POST";
   // A page of another site may not reach us under another host's name,
@@ -49,7 +53,8 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
   std::string body;
   if (isPost) {
     if (request.contentLength > kMaxPostBody) {
-      SendStatus(connection, kPayloadTooLarge);
+      RefuseOversizedForm(request);
+      SendCommandOutcome(connection, request);
       return;
     }
     if (request.contentLength < 0) request.contentLength = 0;
@@ -69,8 +74,8 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
     AnswerPost(connection, request, body);
 }
 
-bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
-                             const RequestInfo& request, platform::Socket& connection) {
+bool PortalApp::ReadPostBody(std::string& body, std::string_view received, RequestInfo& request,
+                             platform::Socket& connection) {
   bool found = false;
   std::string_view first = BodyInRequestText(received, request.contentLength, found);
   // Without its blank line in the request text the body cannot be told
@@ -88,12 +93,14 @@ bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
     if (n == 0) break;  // the peer closed: take what came
     body.append(buffer, static_cast<size_t>(n));
   }
-  EndBodyText(body);
+  // An upload form that cannot be read leaves its error for the answer.
+  TakePostBody(body, request);
   return true;
 }
 
 void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
   portal.Dispatch(request.target, request);
+  if (SendCommandOutcome(connection, request)) return;
   if (portal.pass.noContent != 0) {
     portal.pass.noContent = 0;
     SendNoContent(connection);
@@ -149,7 +156,9 @@ void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {
 
 void PortalApp::AnswerPost(platform::Socket& connection, RequestInfo& request,
                            const std::string& body) {
-  if (portal.Dispatch(body, request) != 0) {
+  int handled = portal.Dispatch(body, request);
+  if (SendCommandOutcome(connection, request)) return;
+  if (handled != 0) {
     std::string cookie;
     bool withCookie = portal.pass.cookiePending != 0;
     if (withCookie) cookie = portal.pass.TakeSessionCookie();

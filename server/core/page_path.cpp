@@ -17,3 +17,9 @@ bool IsPortalPath(std::string_view path) {
   }
   return true;
 }
+
+std::string PageOfPath(std::string_view path) {
+  std::string page(path);
+  if (page.empty() || page.back() == '/') page += "index.html";
+  return page;
+}

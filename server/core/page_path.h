@@ -2,6 +2,7 @@
 // page's own name.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // False for an empty path, a root or drive prefix, and any ".." step.
@@ -9,3 +10,7 @@ bool IsPortalPath(std::string_view path);
 
 // The name without its folders: "sub/page.html" gives "page.html".
 std::string_view BaseName(std::string_view path);
+
+// The page a path names: a folder path (empty, or ending in "/") names the
+// folder's index.html, so the bare address opens the portal.
+std::string PageOfPath(std::string_view path);

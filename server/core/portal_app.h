@@ -40,8 +40,9 @@ class PortalApp {
   // Sends a rendered copy from memory or from the scratch file.
   void SendRendered(platform::Socket& connection, RenderSink& sink);
   void AnswerPost(platform::Socket& connection, RequestInfo& request, const std::string& body);
-  // Reads the rest of a POST body; false when the peer failed or stalled.
-  bool ReadPostBody(std::string& body, std::string_view received, const RequestInfo& request,
+  // Reads the rest of a POST body and makes it the parameter text; false
+  // when the peer failed or stalled.
+  bool ReadPostBody(std::string& body, std::string_view received, RequestInfo& request,
                     platform::Socket& connection);
 
   AppOptions options_;

@@ -6,6 +6,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A file sent by an upload form: its field, its name as the browser gave
+// it, and its bytes.
+struct UploadedFile {
+  std::string field;
+  std::string fileName;
+  std::string content;
+};
+
+// What a refused (400, 413) or failed (500) command tells the user: what
+// went wrong, and the text the form carried, shown again so it is not lost.
+struct CommandError {
+  int status = 0;  // 0: the command was not refused
+  std::string message;
+  std::string text;
+};
 
 struct RequestInfo {
   static constexpr size_t kMethodCapacity = 10;
@@ -14,6 +31,7 @@ struct RequestInfo {
   static constexpr size_t kFilePathCapacity = 512;
   static constexpr size_t kCookieCapacity = 768;
   static constexpr size_t kHostCapacity = 256;
+  static constexpr size_t kContentTypeCapacity = 256;
 
   std::string method;
   std::string target;   // path and query exactly as sent
@@ -22,6 +40,16 @@ struct RequestInfo {
   int32_t contentLength = 0;
   std::string cookie;
   std::string host;
+  std::string contentType;
+  // The files of an upload form; its other fields are the parameter text.
+  std::vector<UploadedFile> uploads;
+  // Set by a command that was refused or failed: the answer is then a page
+  // that says so, in place of the page or the redirect.
+  CommandError error;
+  // Set by a command that changes stored data: a GET is answered with the
+  // redirect to the page itself (its path without the query), as a form
+  // post is, so reloading the page repeats nothing.
+  bool redirectToPage = false;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

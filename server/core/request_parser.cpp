@@ -62,6 +62,7 @@ void ParseRequest(RequestInfo& request, std::string_view text) {
   request.host = CutToCapacity(HeaderValue(text, "Host: "), RequestInfo::kHostCapacity);
   request.contentLength = ParseDecimal(HeaderValue(text, "Content-Length: "));
   request.cookie = CutToCapacity(HeaderValue(text, "Cookie: "), RequestInfo::kCookieCapacity);
+  request.contentType = CutToCapacity(HeaderValue(text, "Content-Type: "), RequestInfo::kContentTypeCapacity);
 }
 
 std::string_view BodyInRequestText(std::string_view received, int32_t contentLength, bool& found) {

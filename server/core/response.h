@@ -29,7 +29,6 @@ void SendPage(platform::Socket& socket, std::string_view page, std::string_view 
 void SendStatus(platform::Socket& socket, std::string_view status);
 inline constexpr char kNotFound[] = "404 Not Found";
 inline constexpr char kForbidden[] = "403 Forbidden";
-inline constexpr char kPayloadTooLarge[] = "413 Payload Too Large";
 inline constexpr char kNotImplemented[] = "501 Not Implemented";
 
 void SendNoContent(platform::Socket& socket);

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "server/core/bounded_param.h"
+#include "server/core/command_error.h"
 #include "server/core/form_field.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
@@ -20,6 +21,42 @@ namespace {
 constexpr size_t kModeLimit = 15;
 // The memo page reads the requested page's head with a shorter line limit.
 constexpr size_t kMemoPageLineLimit = 1023;
+
+// The reasons a memo is not saved, shown on the error page.
+constexpr char kNameMissing[] = "メモの名前が空です。名前を入力してから、もう一度「記入」を押してください。";
+constexpr char kNameTooLong[] = "メモの名前が長すぎます（255バイトまで）。短い名前にしてください。";
+constexpr char kNameNotPlain[] =
+    "メモの名前に「\\」「/」「:」や制御文字は使えません。「.」で始まる名前も使えません。メモはこのポータルのフォルダーにだけ保存されます。";
+constexpr char kNoFreeName[] = "同じ名前のメモが多すぎて、空いている名前が見つかりません。別の名前にしてください。";
+constexpr char kTextMissing[] = "メモの本文が送られてきませんでした。";
+constexpr char kNotWritten[] =
+    "メモのファイルに書き込めませんでした。同じ名前のフォルダーがないか、ディスクの空きと書き込みの権限を確かめてください。";
+
+constexpr char kDeleteNameMissing[] = "削除するメモの名前が送られてきませんでした。";
+constexpr char kNotAMemo[] =
+    "このファイルはメモではないため削除できません。削除できるのは、このフォルダーにある名前が .txt で終わるファイルだけです。";
+constexpr char kMemoMissing[] = "削除するメモが見つかりません。すでに削除されたか、名前が変わった可能性があります。";
+constexpr char kNotDeleted[] = "メモのファイルを削除できませんでした。ファイルとフォルダーの権限を確かめてください。";
+
+// The 削除 button of the memo page: a post of the memo's name, sent only
+// once the user has confirmed it.
+void AppendDeleteForm(std::string& page, const std::string& pageName, const std::string& name) {
+  page.append("<form method=\"POST\" action=\"./").append(pageName).append("\"");
+  page.append(" onsubmit=\"return confirm('このメモを削除しますか？');\">\r\n");
+  page.append("<input type=hidden name=system value=\"Memo\">\r\n");
+  page.append("<input type=hidden name=mode value=\"del\">\r\n");
+  page.append("<input type=hidden name=name value=\"").append(EscapeHtml(name)).append("\">\r\n");
+  page.append("<input type=submit value=\"削除\" class=\"input_form\">\r\n");
+  page.append("</form>\r\n");
+}
+
+// Why the posted subject was not taken as a memo name.
+const char* NameProblem(std::string_view params) {
+  std::optional<std::string_view> encoded = FormField(params, "subject");
+  if (!encoded || encoded->empty()) return kNameMissing;
+  if (DecodeFormValue(*encoded).size() > kMemoNameLimit) return kNameTooLong;
+  return kNameNotPlain;
+}
 
 bool IsMemoFile(const platform::DirEntry& entry) { return !entry.isDirectory && IsMemoFileName(entry.name); }
 
@@ -45,9 +82,10 @@ int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   // The memo page posts "rewrite" with the fields of the new-memo form and
   // the name of the memo it shows.
   static constexpr ModeEntry<MemoSystem> kModes[] = {
-      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p, false); }},
-      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo&) { return m.SaveMemo(p, true); }},
+      {"regist", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r, false); }, true},
+      {"rewrite", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.SaveMemo(p, r, true); }, true},
       {"show", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.WriteMemoPage(p, r); }},
+      {"del", [](MemoSystem& m, const std::string& p, RequestInfo& r) { return m.DeleteMemo(p, r); }, true},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
@@ -82,15 +120,15 @@ void MemoSystem::WriteMemoFormBlock(std::string& out, const std::string& pageNam
   out.append("</form>\r\n");
 }
 
-int MemoSystem::SaveMemo(const std::string& params, bool fromMemoPage) {
-  std::optional<std::string> subject = ReadMemoSubject(params, "subject");
-  if (!subject) return 0;
+int MemoSystem::SaveMemo(const std::string& params, RequestInfo& request, bool fromMemoPage) {
   std::optional<std::string> text = PostedMemoText(params);
-  if (!text) return 0;
+  std::optional<std::string> subject = ReadMemoSubject(params, "subject");
+  if (!subject) return RefuseCommand(request, NameProblem(params), text.value_or(""));
+  if (!text) return RefuseCommand(request, kTextMissing);
   std::optional<std::string> target = SaveTarget(params, *subject, fromMemoPage);
-  if (!target) return 0;
+  if (!target) return RefuseCommand(request, kNoFreeName, *text);
   // Written whole or not at all: a failed save keeps the previous memo.
-  if (!platform::WriteFileAtomic(*target, *text)) return 0;
+  if (!platform::WriteFileAtomic(*target, *text)) return FailCommand(request, kNotWritten, *text);
   platform::ShowMessage("メモを保存しました。");
   return 1;
 }
@@ -112,6 +150,19 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
   page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
   page.append(EscapeTextArea(text));
-  page.append("</textarea>\r\n").append("</form>\r\n").append("</body></html>");
+  page.append("</textarea>\r\n").append("</form>\r\n");
+  AppendDeleteForm(page, ReturnPageName(request), *name);
+  page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
+}
+
+int MemoSystem::DeleteMemo(const std::string& params, RequestInfo& request) {
+  std::optional<std::string_view> encoded = FormField(params, "name");
+  if (!encoded || encoded->empty()) return RefuseCommand(request, kDeleteNameMissing);
+  // Only a memo file is removed, whatever name a hand-made post carries.
+  std::optional<std::string> name = ReadMemoName(params, "name");
+  if (!name) return RefuseCommand(request, kNotAMemo);
+  if (!platform::IsRegularFile(*name)) return RefuseCommand(request, kMemoMissing);
+  if (!platform::RemoveFile(*name)) return FailCommand(request, kNotDeleted);
+  return 1;
 }

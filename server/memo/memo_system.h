@@ -14,6 +14,8 @@ class MemoSystem {
  private:
   // Saves the posted text; a new memo never replaces a file, the memo
   // page's save (fromMemoPage) replaces the memo it was opened for.
-  int SaveMemo(const std::string& params, bool fromMemoPage);
+  int SaveMemo(const std::string& params, RequestInfo& request, bool fromMemoPage);
   int WriteMemoPage(const std::string& params, RequestInfo& request);
+  // Removes the memo file the memo page names; only a memo file.
+  int DeleteMemo(const std::string& params, RequestInfo& request);
 };

@@ -1,21 +1,36 @@
 // The icon folder: its file list, the preview and add pages, and the
-// import of an image file.
+// upload of an image file.
 #include <vector>
 
 #include "platform/file.h"
-#include "server/core/bounded_param.h"
+#include "server/core/command_error.h"
 #include "server/core/data_paths.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
-#include "server/core/params.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
+#include "server/todo/image_signature.h"
 #include "server/todo/todo_system.h"
 
 namespace {
 
-constexpr size_t kPathLimit = 255;
 constexpr int kCellsPerRow = 4;
+// The file field of the add-icon form.
+constexpr char kFileField[] = "path";
+constexpr size_t kIconSizeLimit = 1024 * 1024;
+constexpr size_t kIconNameLimit = 127;
+// The reasons an icon is not added, shown on the error page.
+constexpr char kNoFile[] = "画像ファイルが選ばれていません。「ファイルを選択」で画像を選んでから「追加」を押してください。";
+constexpr char kBadName[] =
+    "この名前のファイルはアイコンにできません（空の名前、「.」で始まる名前、127バイトを超える名前は使えません）。";
+constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
+constexpr char kNotAnImage[] =
+    "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
+constexpr char kNotWritten[] =
+    "アイコンのフォルダー（QuintabelleData/Icon）に書き込めませんでした。ディスクの空きと書き込みの権限を確かめてください。";
+// What the file chooser offers first.
+constexpr char kAcceptedTypes[] =
+    ".png,.gif,.jpg,.jpeg,.bmp,.ico,.webp,image/png,image/gif,image/jpeg,image/bmp,image/x-icon,image/webp";
 
 // The folder as a directory search sees it: "." and ".." come first, so an
 // existing folder always has entries; a missing one has none.
@@ -71,9 +86,19 @@ std::string_view FileNamePart(std::string_view path) {
   return path.substr(start);
 }
 
-// Wildcards name no one file; a NUL would cut the path short.
-bool IsPlainPath(std::string_view path) {
-  return path.find_first_of(std::string_view("*?\0", 3)) == std::string_view::npos;
+// A name the icon folder lists and the store keeps on one line: not
+// hidden (a leading "."), no control bytes, not over the name limit.
+bool IsIconName(std::string_view name) {
+  if (name.empty() || name.size() > kIconNameLimit || name[0] == '.') return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+const UploadedFile* FindUpload(const RequestInfo& request, std::string_view field) {
+  for (const UploadedFile& file : request.uploads)
+    if (file.field == field) return &file;
+  return nullptr;
 }
 
 }  // namespace
@@ -97,26 +122,29 @@ int WriteIconAddPage(RequestInfo& request) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
   page.append("\r\n<table bordar=0 align=\"center\"><tr><td>");
-  page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  // The file itself is uploaded; the server never opens a path it is sent.
+  page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request));
+  page.append("\" enctype=\"multipart/form-data\">\r\n");
   page.append("<input type=hidden name=system value=\"ToDo\">\r\n");
   page.append("<input type=hidden name=mode value=\"IconAdd\">\r\n");
   page.append("<p>画像ファイルを選択してください。</p>\r\n");
-  page.append("<input name=path type=file size=\"50\">\r\n");
+  page.append("<p>PNG・GIF・JPEG・BMP・ICO・WebP の画像を 1 MiB まで追加できます。</p>\r\n");
+  page.append("<input name=path type=file size=\"50\" accept=\"").append(kAcceptedTypes).append("\">\r\n");
   page.append("<input type=submit value=\"追加\">\r\n");
   page.append("</form></td></tr></table>\r\n");
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }
 
-int AddIcon(const std::string& params) {
-  std::string encoded;
-  if (!ReadBoundedParam(params, "path", 5, kPathLimit, encoded) || encoded.empty()) return 0;
-  std::string path = DecodeFormValue(encoded);
-  std::string_view name = FileNamePart(path);
-  if (!IsPlainPath(path) || name.empty() || name == "." || name == "..") return 0;
-  // Only a regular file is read; the copy replaces an icon of the same
-  // name whole or not at all.
-  std::string content;
-  if (!platform::ReadWholeFile(path, content)) return 0;
-  return platform::WriteFileAtomic(std::string(kIconFolder) + "/" + std::string(name), content) ? 1 : 0;
+int AddIcon(RequestInfo& request) {
+  const UploadedFile* file = FindUpload(request, kFileField);
+  if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
+  std::string name(FileNamePart(file->fileName));
+  if (!IsIconName(name)) return RefuseCommand(request, kBadName);
+  if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
+  if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
+  // An icon of the same name is replaced whole or not at all.
+  if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
+    return FailCommand(request, kNotWritten);
+  return 1;
 }

@@ -7,8 +7,9 @@
 
 // A table of all icons, four to a row, generated into the scratch page.
 int WriteIconPreviewPage(RequestInfo& request);
-// The form that posts the path of an image file to "IconAdd".
+// The form that uploads an image file to "IconAdd".
 int WriteIconAddPage(RequestInfo& request);
-// Copies the regular file at the posted path into the icon folder under
-// its own name; non-zero when it was copied.
-int AddIcon(const std::string& params);
+// Stores the uploaded image (checked by its first bytes, at most 1 MiB)
+// in the icon folder under the base name the browser gave; non-zero when
+// it was stored; else the request carries the reason.
+int AddIcon(RequestInfo& request);

@@ -37,7 +37,7 @@ int ToDoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   // restart would lose.
   if (result == 0 || entries_ == before || Save()) return result;
   entries_ = std::move(before);
-  return 0;
+  return ReportUnsaved(params, request);
 }
 
 int ToDoSystem::FindEntry(std::string_view hash) const {

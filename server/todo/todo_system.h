@@ -19,6 +19,8 @@ class ToDoSystem {
   // saves it; when that save fails, the change is undone and the result
   // is 0.
   int HandleRequest(const std::string& params, RequestInfo& request);
+  // Reports the failed save of the command in params on the request; 0.
+  int ReportUnsaved(const std::string& params, RequestInfo& request) const;
 
   void WriteListBlock1(std::string& out, const std::string& pageName);
   void WriteListBlock2(std::string& out, const std::string& pageName);
@@ -37,14 +39,17 @@ class ToDoSystem {
 
  private:
   int RunCommand(const std::string& params, RequestInfo& request);
-  int Register(const std::string& params);
+  int Register(const std::string& params, RequestInfo& request);
   int MoveUp(const std::string& params);
   int MoveDown(const std::string& params);
   int Delete(const std::string& params);
-  int Rewrite(const std::string& params);
+  int Rewrite(const std::string& params, RequestInfo& request);
   int WriteEntryEditPage(const std::string& params, RequestInfo& request);
   // The index of the entry named by the parameter "hash", or -1.
   int FindPostedEntry(const std::string& params) const;
+
+  // Reads the store into entries_; false when it cannot be read.
+  bool ReadStore();
 
   std::vector<ToDoEntry> entries_;
   // The store exists but could not be read: it is not replaced, so what

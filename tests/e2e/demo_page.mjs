@@ -1,9 +1,14 @@
 // The demo portal open in Chromium for one describe block: a server on a
 // temporary copy of demo/, a browser, and one page showing index.html.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before } from 'node:test';
 
-import { launchBrowser, startServer } from './server.mjs';
+import { REPO_ROOT, launchBrowser, startServer } from './server.mjs';
+
+// Where the screenshots go (not tracked); look at them after a run.
+export const SCREENSHOT_DIR = path.join(REPO_ROOT, 'test-results', 'e2e');
 
 /**
  * Registers the hooks that open and close the demo page; call it inside a
@@ -42,4 +47,12 @@ export async function follow(page, link) {
 export function today() {
   const now = new Date();
   return { y: now.getFullYear(), m: now.getMonth() + 1, d: now.getDate() };
+}
+
+/** Saves a screenshot of the page as SCREENSHOT_DIR/name.png and returns its path. */
+export async function screenshot(page, name, options = {}) {
+  fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
+  const file = path.join(SCREENSHOT_DIR, `${name}.png`);
+  await page.screenshot({ path: file, ...options });
+  return file;
 }

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { useDemoPage, submit } from './demo_page.mjs';
+import { follow, screenshot, submit, useDemoPage } from './demo_page.mjs';
 
 const sjis = new TextDecoder('shift_jis');
 const NO_MEMOS = '現在保存されたメモはありません。';
@@ -75,11 +75,58 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     assert.equal(memos()['買い物 メモ.txt'], '牛乳\r\n卵 & パン\r\nバター');
   });
 
+  test('an empty name shows the reason and the typed text, and leads back', async () => {
+    const before = memos();
+    await memoForm().locator('input[name=subject]').fill('');
+    await memoForm().locator('textarea[name=comment]').fill('消えては困る文章\n<二行目>');
+    const [response] = await Promise.all([
+      page.waitForNavigation(),
+      memoForm().locator('input[type=submit]').click(),
+    ]);
+    assert.equal(response.status(), 400);
+    assert.match(await page.locator('body').innerText(), /メモの名前が空です[\s\S]*何も保存されていません。/);
+    const kept = page.locator('textarea[readonly]');
+    assert.equal(await kept.inputValue(), '消えては困る文章\n<二行目>');
+    await screenshot(page, 'memo-refused');
+    assert.deepEqual(memos(), before);
+    await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
+    assert.match(page.url(), /index\.html$/);
+    assert.ok(await memoForm().count());
+  });
+
+  test('the memo page deletes its memo once the user confirms', async () => {
+    const [memoPage] = await Promise.all([
+      page.context().waitForEvent('page'),
+      page.locator('a', { hasText: '買い物 メモ (2).txt' }).click(),
+    ]);
+    await memoPage.waitForLoadState('load');
+    await screenshot(memoPage, 'memo-page');
+    const remove = memoPage.locator('input[type=submit][value="削除"]');
+    // Cancelled: nothing happens.
+    memoPage.once('dialog', (dialog) => dialog.dismiss());
+    await remove.click();
+    assert.ok('買い物 メモ (2).txt' in memos());
+    // Confirmed: the file goes and the page comes back without it.
+    let question = '';
+    memoPage.once('dialog', (dialog) => {
+      question = dialog.message();
+      dialog.accept();
+    });
+    await submit(memoPage, remove);
+    assert.equal(question, 'このメモを削除しますか？');
+    assert.ok(!('買い物 メモ (2).txt' in memos()), JSON.stringify(Object.keys(memos())));
+    const links = await memoPage.$$eval('a[href*="system=Memo&mode=show"]', (as) => as.map((a) => a.textContent));
+    assert.ok(!links.includes('買い物 メモ (2).txt'), JSON.stringify(links));
+    await screenshot(memoPage, 'memo-deleted');
+    await memoPage.close();
+    await page.reload({ waitUntil: 'load' });
+  });
+
   test('a memo name cannot inject markup into the portal page', async () => {
     await memoForm().locator('input[name=subject]').fill('<b>太字<i>.txt');
     await memoForm().locator('textarea[name=comment]').fill('x');
     await submit(page, memoForm().locator('input[type=submit]'));
-    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物 メモ (2).txt', '買い物 メモ.txt']);
+    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物 メモ.txt']);
     assert.equal(await page.locator('a b, a i').count(), 0);
   });
 });

@@ -3,6 +3,7 @@
 // Run: node --test tests/e2e/
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
@@ -67,11 +68,24 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     assert.match(store(), /\r\nstar\.png\r\n77CCFF\r\nWRITE1\r\n牛乳を買う\r\n卵も\r\n<--EOM-->\r\n$/);
   });
 
-  test('▲ moves the lower entry to the top', async () => {
+  // After a move or a delete the address is the page's own, so a reload
+  // shows the list again and changes nothing more.
+  async function reloadChangesNothing() {
+    assert.match(page.url(), /\/index\.html$/);
+    const list = await entries();
+    const stored = store();
+    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(await entries(), list);
+    assert.equal(store(), stored);
+  }
+
+  test('▲ and ▼ move an entry, and a reload moves nothing', async () => {
     await follow(page, page.locator('a', { hasText: '▲' }).nth(1));
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を買う\n卵も', '電話する']);
+    await reloadChangesNothing();
     await follow(page, page.locator('a', { hasText: '▼' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['電話する', '牛乳を買う\n卵も']);
+    await reloadChangesNothing();
   });
 
   test('edit shows the entry preselected and saves the change in place', async () => {
@@ -94,27 +108,42 @@ describe('ToDo list on the demo portal', { timeout: 90_000 }, () => {
     });
   });
 
-  test('del removes the entry, and the store follows', async () => {
+  test('del removes the entry, the store follows, and a reload deletes nothing more', async () => {
     await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual((await entries()).map((e) => e.text), ['牛乳を二本買う']);
     assert.ok(!store().includes('電話する'));
+    await reloadChangesNothing();
     await follow(page, page.locator('a', { hasText: 'del' }).first());
     assert.deepEqual(await entries(), []);
     assert.equal(store(), '');
   });
 
-  test('the icon pages list the icons and add one from the portal folder', async () => {
+  test('the icon pages list the icons, and an uploaded icon is used on an entry', async () => {
     const preview = await demo.browser.newPage();
     await preview.goto(new URL('index.html?system=ToDo&mode=IconPreview', server.url).href);
     const shown = await preview.$$eval('img', (imgs) => imgs.map((i) => [i.getAttribute('alt'), i.naturalWidth]));
     assert.deepEqual(shown, [['alert.png', 16], ['check.png', 16], ['clock.png', 16], ['star.png', 16]]);
     await preview.close();
 
-    fs.copyFileSync(path.join(server.portal, 'QuintabelleData', 'Icon', 'star.png'), path.join(server.portal, 'new.png'));
-    await page.goto(new URL('index.html?system=ToDo&mode=IconAddForm', server.url).href);
-    await page.locator('input[name=path]').setInputFiles(path.join(server.portal, 'new.png'));
+    // A file outside the portal, as a user picks one from their own folders.
+    const picked = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qb-icon-')), 'new-icon.png');
+    fs.copyFileSync(path.join(server.portal, 'QuintabelleData', 'Icon', 'star.png'), picked);
+    await follow(page, form('WRITE1').locator('a', { hasText: '追加' }));
+    await page.locator('input[name=path]').setInputFiles(picked);
     await submit(page, page.locator('input[type=submit]'));
-    const options = await form('WRITE1').locator('select[name=icon] option').evaluateAll((o) => o.map((x) => x.value));
-    assert.ok(options.includes('new.png'), JSON.stringify(options));
+    assert.deepEqual(
+      fs.readFileSync(path.join(server.portal, 'QuintabelleData', 'Icon', 'new-icon.png')),
+      fs.readFileSync(picked),
+    );
+    fs.rmSync(path.dirname(picked), { recursive: true, force: true });
+
+    await addEntry('WRITE1', '新しいアイコン', '000000', 'new-icon.png');
+    const [entry] = await entries();
+    assert.deepEqual(entry, {
+      text: '新しいアイコン',
+      color: '000000',
+      icon: './QuintabelleData/Icon/new-icon.png',
+      iconLoaded: true,
+    });
   });
 });

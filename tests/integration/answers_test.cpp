@@ -64,6 +64,30 @@ TEST_F(AnswersTest, NotFoundForMissingFoldersAndOutsidePaths) {
   EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).body, "data");
 }
 
+// The address without a page opens the folder's index.html, rendered, and
+// its links lead back into that folder.
+TEST_F(AnswersTest, FolderAddressesServeTheirIndexPage) {
+  portal.Write("index.html", "<!--qb-->\n<p><endsystem></p>\n");
+  portal.Write("sub/index.html", "<!--qb-->\n<p>sub <endsystem></p>\n");
+  const struct {
+    const char* target;
+    const char* body;
+  } cases[] = {
+      {"/", "<!--qb-->\n<p><endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+      {"/?x=1", "<!--qb-->\n<p><endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+      {"/sub/", "<!--qb-->\n<p>sub <endsystem><a href=\"./index.html?system=ENDSYSTEM\">Quintabelleの終了</a></p>\n"},
+  };
+  for (const auto& c : cases) {
+    Answer answer = Split(GetPage(c.target));
+    EXPECT_EQ(answer.status, "HTTP/1.0 200 OK") << c.target;
+    EXPECT_EQ(answer.headers["Content-Type"], "text/html") << c.target;
+    EXPECT_EQ(answer.body, c.body) << c.target;
+  }
+  // A folder without an index page, and a folder named without its "/".
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(Split(GetPage("/sub")).status, "HTTP/1.0 404 Not Found");
+}
+
 TEST_F(AnswersTest, OtherMethodsAreNotImplemented) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "get", "OPTIONS"}) {
     EXPECT_EQ(Exchange(port, std::string(method) + " /plain.html HTTP/1.1\r\n" + HostHeader() + "\r\n"),
@@ -111,9 +135,12 @@ TEST_F(AnswersTest, PostAnswers) {
             "");
   EXPECT_EQ(Exchange(port, "POST /none.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: 0\r\n\r\n"),
             "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
-  EXPECT_EQ(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
-                               "Content-Length: 16777217\r\n\r\n"),
-            "HTTP/1.0 413 Payload Too Large\r\nContent-Type: text/html\r\n\r\n413 Payload Too Large");
+  // Too large a form is refused unread, with a page that says so.
+  Answer tooLarge = Split(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
+                                             "Content-Length: 16777217\r\n\r\n"));
+  EXPECT_EQ(tooLarge.status, "HTTP/1.0 413 Payload Too Large");
+  EXPECT_NE(tooLarge.body.find("送信された内容が大きすぎるため、受け取りませんでした"), std::string::npos);
+  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\">"), std::string::npos);
   EXPECT_EQ(Exchange(port, "POST /none.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: -5\r\n\r\nabc"),
             "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
   EXPECT_TRUE(server.Running());

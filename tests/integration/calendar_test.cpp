@@ -80,11 +80,13 @@ TEST_F(CalendarTest, EditPageIsServedFromTheScratchPageAndRemoved) {
   EXPECT_EQ(Split(GetPage("/index.html")).body.find("<b>2004 年  5 月</b>"), std::string::npos);
 }
 
-TEST_F(CalendarTest, RefusedSaveGetsNoAnswer) {
-  EXPECT_EQ(Post("/index.html", "system=Cale&mode=regist&year=2004&month=5&day=16"), "");
-  EXPECT_EQ(Post("/index.html", "system=Week&mode=regist&year=1969&month=5&day=16&comment=x"), "");
+TEST_F(CalendarTest, RefusedSaveIsAnsweredWithItsReason) {
+  EXPECT_EQ(Split(Post("/index.html", "system=Cale&mode=regist&year=2004&month=5&day=16")).status,
+            "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(Split(Post("/index.html", "system=Week&mode=regist&year=1969&month=5&day=16&comment=x")).status,
+            "HTTP/1.0 400 Bad Request");
   EXPECT_EQ(Split(Post("/absent.html", "system=Cale&mode=regist&year=2004&month=5&day=16")).status,
-            "HTTP/1.0 404 Not Found");
+            "HTTP/1.0 400 Bad Request");
   EXPECT_FALSE(portal.Has("QuintabelleData/200405.log"));
   // The save without text chose its month all the same.
   EXPECT_NE(Split(GetPage("/index.html")).body.find("<b>2004 年  5 月</b>"), std::string::npos);

@@ -45,10 +45,31 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=second"), redirect);
   EXPECT_EQ(portal.Read("my memo.txt"), "changed");
   EXPECT_EQ(portal.Read("my memo (2).txt"), "second");
-  // Refused names get no answer and write nothing.
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x"), "");
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x"), "");
+  // Refused names are answered with the reason and write nothing.
+  EXPECT_EQ(Split(Post("system=Memo&mode=regist&subject=..%2Fout.txt&comment=x")).status, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(Split(Post("system=Memo&mode=regist&subject=a%5Cb.txt&comment=x")).status, "HTTP/1.0 400 Bad Request");
+  EXPECT_FALSE(portal.Has("a\\b.txt"));
   EXPECT_TRUE(server.Running());
+}
+
+// The memo page's 削除 button posts the memo's name; the file goes and the
+// browser returns to the page, where the memo is no longer listed.
+TEST_F(MemoHttpTest, TheMemoPageDeletesItsMemo) {
+  portal.Write("買い物 メモ+1.txt", "milk");
+  portal.Write("other.txt", "stays");
+  StartServer();
+  std::string page = Split(GetPage("/index.html?system=Memo&mode=show&name=%94%83%82%A2%95%A8%20%83%81%83%82%2B1.txt")).body;
+  EXPECT_NE(page.find("<input type=hidden name=mode value=\"del\">"), std::string::npos);
+  EXPECT_NE(page.find("onsubmit=\"return confirm("), std::string::npos);
+  // As the browser encodes the hidden name: a blank as "+", the "+" as %2B.
+  std::string redirect = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
+                         "/index.html\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(Post("system=Memo&mode=del&name=%94%83%82%A2%95%A8+%83%81%83%82%2B1.txt"), redirect);
+  EXPECT_FALSE(portal.Has("買い物 メモ+1.txt"));
+  EXPECT_EQ(portal.Read("other.txt"), "stays");
+  std::string listed = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(listed.find("買い物"), std::string::npos);
+  EXPECT_NE(listed.find(">other.txt</a>"), std::string::npos);
 }
 
 TEST_F(MemoHttpTest, MemoNamesCannotInjectMarkup) {

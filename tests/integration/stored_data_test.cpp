@@ -72,7 +72,9 @@ TEST_F(StoredDataTest, EntriesSavedWithinOneSecondAreToldApart) {
   ASSERT_EQ(links.size(), 2u);
   EXPECT_NE(links[0], links[1]);
   // FIRST is the lower entry: its delete link removes FIRST.
-  std::string body = Split(GetPage(links[1])).body;
+  // The command answers with the page's own address; the list is there.
+  GetPage(links[1]);
+  std::string body = Split(GetPage("/index.html")).body;
   EXPECT_NE(body.find("SECOND"), std::string::npos);
   EXPECT_EQ(body.find("FIRST"), std::string::npos);
 }

@@ -2,6 +2,10 @@
 // icon import, and the store across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "portal_server.h"
 
 namespace qbtest {
@@ -41,16 +45,30 @@ TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
   const std::string form = "system=ToDo&mode=regist&table=WRITE1&comment=";
   EXPECT_EQ(Post("index.html", form + "%93%FA%96%7B&color=%2377CCFF&icon="), Redirect("index.html"));
   EXPECT_EQ(Listed(), "日本|a|b|");  // the newest on top
-  // A refused post on an existing page gets no answer and changes nothing.
-  EXPECT_EQ(Post("index.html", form + "third&icon="), "");
+  // A refused post is answered with the reason and changes nothing.
+  EXPECT_EQ(Split(Post("index.html", form + "third&icon=")).status, "HTTP/1.0 400 Bad Request");
   EXPECT_EQ(Listed(), "日本|a|b|");
 
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=age&hash=22222222"), "日本|b|a|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=sage&hash=22222222"), "日本|a|b|");
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
-  // Reloading the delete finds nothing more to do.
-  EXPECT_EQ(Listed("/index.html?system=ToDo&mode=del&hash=11111111"), "日本|b|");
+  // The links change the list and answer with the page's own address, so
+  // a reload of what the browser shows repeats nothing.
+  const struct {
+    const char* target;
+    const char* listed;
+  } links[] = {
+      {"/index.html?system=ToDo&mode=age&hash=22222222", "日本|b|a|"},
+      {"/index.html?system=ToDo&mode=sage&hash=22222222", "日本|a|b|"},
+      {"/index.html?system=ToDo&mode=sage&hash=22222222", "日本|a|b|"},  // already at the bottom
+      {"/index.html?system=ToDo&mode=del&hash=11111111", "日本|b|"},
+      {"/index.html?system=ToDo&mode=del&hash=11111111", "日本|b|"},  // gone: nothing more to do
+      {"/?system=ToDo&mode=age&hash=22222222", "b|日本|"},
+  };
+  for (const auto& link : links) {
+    EXPECT_EQ(GetPage(link.target), Redirect("index.html")) << link.target;
+    EXPECT_EQ(Listed(), link.listed) << link.target;
+  }
+  // Commands that only show something answer with the page at once.
+  EXPECT_EQ(Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).status, "HTTP/1.0 200 OK");
+  ASSERT_EQ(GetPage("/index.html?system=ToDo&mode=sage&hash=22222222"), Redirect("index.html"));
   std::string store = portal.Read("QuintabelleData/ToDo.log");
   const std::string tail = "\r\n<--EOM-->\r\n22222222\r\nd2\r\n\r\nFFFFFF\r\nWRITE1\r\nb\r\n<--EOM-->\r\n";
   ASSERT_GE(store.size(), tail.size());
@@ -76,7 +94,8 @@ TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
   EXPECT_EQ(Post("index.html", body), Redirect("index.html"));
   EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"),
             "12345678\r\nd\r\n\r\nFF8888\r\nWRITE1\r\nnew\r\n<--EOM-->\r\n");
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=rewrite&hash=1&comment=x&color=%23FF8888&icon="), "");
+  EXPECT_EQ(Split(Post("index.html", "system=ToDo&mode=rewrite&hash=1&comment=x&color=%23FF8888&icon=")).status,
+            "HTTP/1.0 400 Bad Request");
 }
 
 TEST_F(ToDoHttpTest, StoreSurvivesARestartAndDamageDoesNotStopTheServer) {
@@ -96,19 +115,77 @@ TEST_F(ToDoHttpTest, StoreSurvivesARestartAndDamageDoesNotStopTheServer) {
   EXPECT_EQ(Listed(), "kept|" + longLine + "|");
 }
 
-TEST_F(ToDoHttpTest, AddedIconIsShownInThePreview) {
-  portal.Write("pic.gif", "GIF89a");
+// The add-icon form uploads the file; what is stored is the upload, under
+// its base name, and only when it is an image of at most 1 MiB.
+class IconUploadTest : public ToDoHttpTest {
+ protected:
+  static constexpr char kBoundary[] = "----WebKitFormBoundaryQb10";
+  std::string Upload(const std::string& fileName, const std::string& content) {
+    std::string body = Field("system", "ToDo") + Field("mode", "IconAdd") + "--" + kBoundary +
+                       "\r\nContent-Disposition: form-data; name=\"path\"; filename=\"" + fileName +
+                       "\"\r\nContent-Type: image/png\r\n\r\n" + content + "\r\n--" + kBoundary + "--\r\n";
+    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
+                              "Content-Type: multipart/form-data; boundary=" + kBoundary +
+                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  static std::string Field(const std::string& name, const std::string& value) {
+    return std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           value + "\r\n";
+  }
+  std::vector<std::string> Icons() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(portal.Path() + "/QuintabelleData/Icon"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  const std::string kPng = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(40, '\x01');
+};
+
+TEST_F(IconUploadTest, AnImageIsStoredUnderItsBaseNameAndShownInThePreview) {
   StartServer();
   std::string add = Split(GetPage("/index.html?system=ToDo&mode=IconAddForm")).body;
-  EXPECT_NE(add.find("<input type=hidden name=mode value=\"IconAdd\">"), std::string::npos);
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=pic.gif"), Redirect("index.html"));
-  EXPECT_EQ(Post("index.html", "system=ToDo&mode=IconAdd&path=QuintabelleData"), "");
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.gif"), "GIF89a");
-  std::string preview = Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body;
-  EXPECT_NE(preview.find("<tr><td align=\"center\"><img src=\"./QuintabelleData/Icon/pic.gif\" alt=\"pic.gif\"><br>"
-                         "pic.gif\r\n</td></tr></table></body></html>"),
+  EXPECT_NE(add.find("<form method=\"POST\" action=\"./index.html\" enctype=\"multipart/form-data\">"),
             std::string::npos);
-  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.gif")).body, "GIF89a");
+  EXPECT_NE(add.find("<input type=hidden name=mode value=\"IconAdd\">"), std::string::npos);
+  EXPECT_NE(add.find("<input name=path type=file"), std::string::npos);
+
+  EXPECT_EQ(Upload("pic.png", kPng), Redirect("index.html"));
+  // A name with a folder part, the Windows way or the other, keeps its base name.
+  EXPECT_EQ(Upload("C:\\Users\\me\\gif.gif", "GIF89a"), Redirect("index.html"));
+  EXPECT_EQ(Upload("../../up.gif", "GIF87a"), Redirect("index.html"));
+  // The same name again replaces the icon.
+  EXPECT_EQ(Upload("pic.png", kPng + "more"), Redirect("index.html"));
+  EXPECT_EQ(Icons(), (std::vector<std::string>{"gif.gif", "pic.png", "up.gif"}));
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), kPng + "more");
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/gif.gif"), "GIF89a");
+  EXPECT_FALSE(portal.Has("up.gif"));
+
+  std::string preview = Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body;
+  EXPECT_NE(preview.find("<img src=\"./QuintabelleData/Icon/pic.png\" alt=\"pic.png\">"), std::string::npos);
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.png")).body, kPng + "more");
+}
+
+TEST_F(IconUploadTest, NoFileIsReadFromAPathAndNonImagesAreNotStored) {
+  portal.Write("secret.png", kPng);
+  StartServer();
+  // The old form posted a path for the server to copy: nothing is read.
+  const std::string refused[] = {
+      Post("index.html", "system=ToDo&mode=IconAdd&path=secret.png"),
+      Post("index.html", "system=ToDo&mode=IconAdd&path=%2Fetc%2Fpasswd"),
+      Upload("passwd", "root:x:0:0:root:/root:/bin/bash\n"),
+      Upload("page.png", "<html><script>alert(1)</script>"),
+      Upload("big.png", kPng + std::string(1024 * 1024, 'x')),
+      Upload("", ""),
+      Upload(".hidden.png", kPng),
+      Upload(std::string(128, 'n'), kPng),
+  };
+  for (const std::string& answer : refused) EXPECT_EQ(Split(answer).status, "HTTP/1.0 400 Bad Request");
+  EXPECT_TRUE(Icons().empty());
+  EXPECT_TRUE(server.Running());
+  // Exactly 1 MiB is allowed.
+  EXPECT_EQ(Upload("max.png", kPng + std::string(1024 * 1024 - kPng.size(), 'x')), Redirect("index.html"));
+  EXPECT_EQ(Icons(), std::vector<std::string>{"max.png"});
 }
 
 }  // namespace

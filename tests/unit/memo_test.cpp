@@ -212,6 +212,19 @@ TEST_F(MemoTest, MemoPageSaveReplacesItsOwnMemoOnly) {
   testing::internal::GetCapturedStderr();
 }
 
+TEST(MemoName, OnlyMemoFileNamesAreDeletable) {
+  const struct {
+    const char* name;
+    bool deletable;
+  } cases[] = {
+      {"notes.txt", true},      {"a.txt.bak", false},   {"表.txt", true},     {"my+memo.txt", true},
+      {"index.html", false},    {"Quintabelle.ini", false}, {"tmp", false}, {"", false},
+      {".hidden.txt", false},   {"../x.txt", false},   {"sub/x.txt", false}, {"C:x.txt", false},
+      {"a\\b.txt", false},      {"QuintabelleData/ToDo.log", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMemoFileName(c.name), c.deletable) << c.name;
+}
+
 TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
   portal.Write("index.html", "<!--qb-->\n<html><head></head>\n<body>\n<memo_show>\n");
   portal.Write("my+memo.txt", "a <b>\r\nline two");
@@ -226,7 +239,13 @@ TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
             "<input type=text   name=subject size=100 value=\"my+memo.txt\" class=\"input_form\">\r\n"
             "<input type=submit value=\"編集\" class=\"input_form\">\r\n"
             "<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">"
-            "a &lt;b&gt;\r\nline two</textarea>\r\n</form>\r\n</body></html>");
+            "a &lt;b&gt;\r\nline two</textarea>\r\n</form>\r\n"
+            "<form method=\"POST\" action=\"./index.html\" onsubmit=\"return confirm('このメモを削除しますか？');\">\r\n"
+            "<input type=hidden name=system value=\"Memo\">\r\n"
+            "<input type=hidden name=mode value=\"del\">\r\n"
+            "<input type=hidden name=name value=\"my+memo.txt\">\r\n"
+            "<input type=submit value=\"削除\" class=\"input_form\">\r\n"
+            "</form>\r\n</body></html>");
   // The name in the value cannot end the attribute.
   portal.Write("q\"<.txt", "");
   EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=q%22%3C.txt"), 1);

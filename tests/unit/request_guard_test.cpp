@@ -57,4 +57,16 @@ TEST(PagePath, StaysInsideThePortalFolder) {
   for (const auto& c : cases) EXPECT_EQ(IsPortalPath(c.path), c.inside) << c.path;
 }
 
+TEST(PagePath, AFolderPathNamesItsIndexPage) {
+  const struct {
+    const char* path;
+    const char* page;
+  } cases[] = {
+      {"", "index.html"},          {"sub/", "sub/index.html"}, {"a/b/", "a/b/index.html"},
+      {"page.html", "page.html"},  {"sub", "sub"},             {"../", "../index.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageOfPath(c.path), c.page) << c.path;
+  EXPECT_FALSE(IsPortalPath(PageOfPath("../")));
+}
+
 }  // namespace

@@ -246,15 +246,17 @@ TEST_F(ToDoBlocksTest, IconPreviewTableHasFourIconsARow) {
                 "</tr><tr>" + IconCell("e&amp;&lt;f&gt;.gif") + "</tr>" + end);
 }
 
-TEST_F(ToDoBlocksTest, IconAddPagePostsAPathToIconAdd) {
+TEST_F(ToDoBlocksTest, IconAddPageUploadsTheFileToIconAdd) {
   EXPECT_EQ(Command("/index.html?system=ToDo&mode=IconAddForm"),
             kHead +
                 "\r\n<table bordar=0 align=\"center\"><tr><td>"
-                "\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
+                "\r\n<form method=\"POST\" action=\"./index.html\" enctype=\"multipart/form-data\">\r\n"
                 "<input type=hidden name=system value=\"ToDo\">\r\n"
                 "<input type=hidden name=mode value=\"IconAdd\">\r\n"
                 "<p>画像ファイルを選択してください。</p>\r\n"
-                "<input name=path type=file size=\"50\">\r\n"
+                "<p>PNG・GIF・JPEG・BMP・ICO・WebP の画像を 1 MiB まで追加できます。</p>\r\n"
+                "<input name=path type=file size=\"50\" accept=\".png,.gif,.jpg,.jpeg,.bmp,.ico,.webp,"
+                "image/png,image/gif,image/jpeg,image/bmp,image/x-icon,image/webp\">\r\n"
                 "<input type=submit value=\"追加\">\r\n"
                 "</form></td></tr></table>\r\n"
                 "</body></html>");
@@ -276,7 +278,7 @@ TEST_F(ToDoBlocksTest, PagesForAPageInAFolderPostBackToThatPage) {
     request.SetFilePath("sub/page.html");
     ASSERT_EQ(todo.HandleRequest(params, request), 1) << params;
     std::string page = portal.Read("tmp");
-    EXPECT_NE(page.find("<form method=\"POST\" action=\"./page.html\">"), std::string::npos) << params;
+    EXPECT_NE(page.find("<form method=\"POST\" action=\"./page.html\""), std::string::npos) << params;
     EXPECT_EQ(page.find("sub/"), std::string::npos) << params;
   }
 }

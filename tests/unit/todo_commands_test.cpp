@@ -181,41 +181,61 @@ TEST_F(ToDoCommandsTest, EndMarkInACommentKeepsTheStoreWhole) {
   EXPECT_EQ(FormatToDoStore(reloaded.Entries()), FormatToDoStore(todo.Entries()));
 }
 
-TEST_F(ToDoCommandsTest, IconAddCopiesARegularFileIntoTheIconFolder) {
-  const std::string block(1024, 'k');
-  portal.Write("pic.png", block);
-  portal.Write("sub/empty.gif", "");
-  portal.Write("sub/二.gif", "two");
-  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);  // a bare name: the portal folder
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), block);
-  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=" + portal.Path() + "%2Fsub%2Fempty.gif"), 1);
-  EXPECT_TRUE(portal.Has("QuintabelleData/Icon/empty.gif"));
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/empty.gif"), "");
-  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=sub%2F%93%F1.gif"), 1);
-  std::string two;
-  EXPECT_TRUE(platform::ReadWholeFile("QuintabelleData/Icon/二.gif", two));
-  EXPECT_EQ(two, "two");
-  // The same name again replaces the icon.
-  portal.Write("pic.png", "new");
-  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);
-  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), "new");
-  EXPECT_EQ(ToDoSystem::ListIcons(), (std::vector<std::string>{"empty.gif", "pic.png", "二.gif"}));
+// The add-icon form uploads the file; the command stores the upload.
+class IconAddTest : public ToDoCommandsTest {
+ protected:
+  int Upload(const std::string& fileName, const std::string& content) {
+    request = RequestInfo();
+    request.method = "POST";
+    request.uploads = {{"path", fileName, content}};
+    return Run("system=ToDo&mode=IconAdd");
+  }
+  const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "IHDR";
+};
 
-  platform::MakeDirectory("folder.png");
-  portal.Write("star.png", "s");
-  const std::string refused[] = {
-      "system=ToDo&mode=IconAdd",
-      "system=ToDo&mode=IconAdd&path=",
-      "system=ToDo&mode=IconAdd&path=missing.png",
-      "system=ToDo&mode=IconAdd&path=folder.png",  // a folder
-      "system=ToDo&mode=IconAdd&path=*.png",       // a pattern
-      "system=ToDo&mode=IconAdd&path=st%3Fr.png",
-      "system=ToDo&mode=IconAdd&path=sub%2F",      // no file name
-      "system=ToDo&mode=IconAdd&path=star.png%00.gif",
-      "system=ToDo&mode=IconAdd&path=" + std::string(250, '.') + "%2Fstar.png",  // over 255 bytes
+TEST_F(IconAddTest, AnUploadedImageIsStoredUnderItsBaseName) {
+  EXPECT_EQ(Upload("pic.png", kPng), 1);
+  EXPECT_EQ(Upload("C:\\Users\\me\\\x95\x5C.gif", "GIF89a"), 1);  // 表: its second byte is "\"
+  EXPECT_EQ(Upload("/home/me/x.ico", std::string("\0\0\1\0\1\0", 6) + std::string(16, '\0')), 1);
+  EXPECT_EQ(Upload("pic.png", kPng + "new"), 1);  // the same name replaces the icon
+  EXPECT_EQ(request.error.status, 0);
+  EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), kPng + "new");
+  std::string gif;  // the name is UTF-8 on disk
+  EXPECT_TRUE(platform::ReadWholeFile("QuintabelleData/Icon/\x95\x5C.gif", gif));
+  EXPECT_EQ(gif, "GIF89a");
+  EXPECT_EQ(ToDoSystem::ListIcons(), (std::vector<std::string>{"pic.png", "x.ico", "\x95\x5C.gif"}));
+}
+
+TEST_F(IconAddTest, OnlyImagesOfAtMostOneMebibyteWithAListedNameAreStored) {
+  const struct {
+    std::string fileName;
+    std::string content;
+  } refused[] = {
+      {"", ""},                                            // no file chosen
+      {"sub/", kPng},                                      // no name left
+      {".hidden.png", kPng},                               // would never be listed
+      {"a\x01.png", kPng},                                 // a control byte
+      {std::string(128, 'n'), kPng},                       // over 127 bytes
+      {"text.png", "just text"},                           // not an image
+      {"big.png", kPng + std::string(1024 * 1024, 'x')},  // over 1 MiB
   };
-  for (const std::string& params : refused) EXPECT_EQ(Run(params), 0) << params.substr(0, 60);
-  EXPECT_EQ(ToDoSystem::ListIcons().size(), 3u);
+  for (const auto& c : refused) {
+    EXPECT_EQ(Upload(c.fileName, c.content), 0) << c.fileName;
+    EXPECT_EQ(request.error.status, 400) << c.fileName;
+  }
+  // No upload at all: the old form sent a path, which is never opened.
+  portal.Write("pic.png", kPng);
+  request = RequestInfo();
+  request.method = "POST";
+  EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 0);
+  EXPECT_EQ(request.error.status, 400);
+  EXPECT_TRUE(ToDoSystem::ListIcons().empty());
+
+  EXPECT_EQ(Upload("max.png", kPng + std::string(1024 * 1024 - kPng.size(), 'x')), 1);
+  // A folder of that name in the icon folder cannot be replaced: the store failed.
+  platform::MakeDirectory("QuintabelleData/Icon/dir.png");
+  EXPECT_EQ(Upload("dir.png", kPng), 0);
+  EXPECT_EQ(request.error.status, 500);
 }
 
 }  // namespace
