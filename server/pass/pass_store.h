@@ -61,6 +61,12 @@ void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder);
 // item's Dir becomes the folder's id.
 void InsertItemByName(PassFolder& folder, PassItem item);
 
+// A new identifier that no folder (FreeFolderId) or no item of any folder
+// (FreeItemHash) has yet: made when free, else the next free 8-digit
+// value after it, so each command finds exactly the one it was meant for.
+std::string FreeFolderId(const std::vector<PassFolder>& folders, std::string made);
+std::string FreeItemHash(const std::vector<PassFolder>& folders, std::string made);
+
 // What the format can hold. A line field: no CR or LF, no end mark, fewer
 // than 2048 bytes. A memo: no record or end mark, fewer than 2048 bytes.
 bool IsStoreLine(std::string_view value);

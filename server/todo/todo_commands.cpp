@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "server/core/bounded_param.h"
 #include "server/core/comment_text.h"
+#include "server/core/make_hash.h"
 #include "server/core/mode_table.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/todo_store.h"

@@ -6,6 +6,8 @@
 
 #include "support/portal_folder.h"
 #include "server/todo/todo_store.h"
+#include "server/core/icon_list.h"
+#include "server/core/make_hash.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -44,7 +46,7 @@ TEST_F(ToDoCommandsTest, RegistPutsTheDecodedEntryOnTop) {
   EXPECT_EQ(e.icon, "a%20b.gif");  // stored as posted
   EXPECT_TRUE(std::regex_match(e.date, std::regex(R"(\d\d/\d\d/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d)")))
       << e.date;
-  EXPECT_EQ(e.hash, ToDoSystem::MakeHash(e.date));
+  EXPECT_EQ(e.hash, MakeHash(e.date));
   // Without an icon field the entry has none; an empty comment is kept.
   ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE2&comment=&color=%23DF0000"), 1);
   EXPECT_EQ(todo.Entries()[0].icon, "");
@@ -158,7 +160,7 @@ TEST_F(ToDoCommandsTest, IconAddCopiesARegularFileIntoTheIconFolder) {
   portal.Write("pic.png", "new");
   EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 1);
   EXPECT_EQ(portal.Read("QuintabelleData/Icon/pic.png"), "new");
-  EXPECT_EQ(ToDoSystem::ListIcons(), (std::vector<std::string>{"empty.gif", "pic.png", "二.gif"}));
+  EXPECT_EQ(ListIcons(), (std::vector<std::string>{"empty.gif", "pic.png", "二.gif"}));
 
   platform::MakeDirectory("folder.png");
   portal.Write("star.png", "s");
@@ -174,7 +176,7 @@ TEST_F(ToDoCommandsTest, IconAddCopiesARegularFileIntoTheIconFolder) {
       "system=ToDo&mode=IconAdd&path=" + std::string(250, '.') + "%2Fstar.png",  // over 255 bytes
   };
   for (const std::string& params : refused) EXPECT_EQ(Run(params), 0) << params.substr(0, 60);
-  EXPECT_EQ(ToDoSystem::ListIcons().size(), 3u);
+  EXPECT_EQ(ListIcons().size(), 3u);
 }
 
 }  // namespace
