@@ -1,34 +1,19 @@
 // The copy of an item's ID or password to the desktop clipboard, so it can
 // be pasted elsewhere without ever being shown in a page.
 #include "platform/clipboard.h"
-#include "server/core/sjis.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 #include "server/pass/wipe.h"
 
-namespace {
-
-constexpr size_t kFieldLimit = 11;
-
-}  // namespace
-
 int PassSystem::CopyToClipboard(const std::string& params, RequestInfo& request) {
   // Only a GET is answered with no content; the buttons send one.
   if (request.method != "GET") return 0;
-  std::string what, hash, dir;
-  if (!ReadField(params, "obj", kFieldLimit, true, false, what) ||
-      !ReadField(params, "item", kFieldLimit, true, false, hash) ||
-      !ReadField(params, "dir", kFieldLimit, true, false, dir))
-    return 0;
-  const PassFolder* folder = FindFolder(dir);
-  if (folder == nullptr) return 0;
-  const PassItem* item = nullptr;
-  for (const PassItem& candidate : folder->items)
-    if (sjis::EqualsNoCase(candidate.Hash, hash)) {
-      item = &candidate;
-      break;
-    }
-  if (item == nullptr) return 0;
+  std::string what, hash;
+  const PassFolder* folder = FindLinkedFolder(params, hash);
+  if (folder == nullptr || !ReadField(params, "obj", kIdentifierLimit, true, false, what)) return 0;
+  size_t found = FindItem(*folder, hash);
+  if (found == folder->items.size()) return 0;
+  const PassItem* item = &folder->items[found];
   std::string text;
   WipeOnExit wipeText(text);
   if (what == "id")

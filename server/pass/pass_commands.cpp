@@ -9,14 +9,12 @@
 
 #include "platform/clock.h"
 #include "server/core/make_hash.h"
-#include "server/core/sjis.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 
 namespace {
 
 // Field limits in bytes as sent; a longer value refuses the command.
-constexpr size_t kIdentifierLimit = 11;
 constexpr size_t kNameLimit = 255;
 constexpr size_t kIconLimit = 127;
 constexpr size_t kUrlLimit = 1023;
@@ -24,13 +22,6 @@ constexpr size_t kUrlLimit = 1023;
 // The time texts that new identifiers are made from.
 constexpr char kFolderIdFormat[] = "%H:%M:%S%y/%m/%d(%a)";
 constexpr char kItemHashFormat[] = "%S%H:%M:%S%y/%m/(%a%S%d";
-
-// The position of the first item of folder whose Hash matches without
-// regard to case, or the end.
-std::vector<PassItem>::iterator FindItem(PassFolder& folder, std::string_view hash) {
-  return std::find_if(folder.items.begin(), folder.items.end(),
-                      [&](const PassItem& item) { return sjis::EqualsNoCase(item.Hash, hash); });
-}
 
 // The item fields of the new item and edit forms; false when one is
 // refused or the memo is missing.
@@ -122,10 +113,10 @@ int PassSystem::EditItem(const std::string& params, RequestInfo& request) {
   PassFolder* to = FindFolder(item.Dir);
   if (from == nullptr || to == nullptr) return 0;
   std::vector<PassFolder> before = folders;
-  auto old = FindItem(*from, hash);
-  if (old != from->items.end()) {
-    item.Hash = old->Hash;  // the item keeps its identifier
-    from->items.erase(old);
+  size_t old = FindItem(*from, hash);
+  if (old < from->items.size()) {
+    item.Hash = from->items[old].Hash;  // the item keeps its identifier
+    from->items.erase(from->items.begin() + static_cast<long>(old));
   } else {
     // Gone since the form was made: it comes back as a new item, with an
     // identifier of its own.
@@ -137,35 +128,28 @@ int PassSystem::EditItem(const std::string& params, RequestInfo& request) {
 }
 
 int PassSystem::DeleteItem(const std::string& params, RequestInfo& request) {
-  std::string hash, dir;
-  if (!ReadField(params, "item", kIdentifierLimit, true, false, hash) ||
-      !ReadField(params, "dir", kIdentifierLimit, true, false, dir))
-    return 0;
-  PassFolder* folder = FindFolder(dir);
+  std::string hash;
+  PassFolder* folder = FindLinkedFolder(params, hash);
   if (folder == nullptr) return 0;
   std::vector<PassFolder> before = folders;
-  auto item = FindItem(*folder, hash);
-  if (item != folder->items.end()) folder->items.erase(item);
+  size_t item = FindItem(*folder, hash);
+  if (item < folder->items.size()) folder->items.erase(folder->items.begin() + static_cast<long>(item));
   folder->expanded = true;
   return FinishCommand(request, before);
 }
 
 int PassSystem::MoveItem(const std::string& params, RequestInfo& request) {
-  std::string hash, dir, moveTo;
-  if (!ReadField(params, "item", kIdentifierLimit, true, false, hash) ||
-      !ReadField(params, "dir", kIdentifierLimit, true, false, dir) ||
-      !ReadField(params, "moveto", kIdentifierLimit, true, false, moveTo))
-    return 0;
-  PassFolder* from = FindFolder(dir);
-  if (from == nullptr) return 0;
+  std::string hash, moveTo;
+  PassFolder* from = FindLinkedFolder(params, hash);
+  if (from == nullptr || !ReadField(params, "moveto", kIdentifierLimit, true, false, moveTo)) return 0;
   std::vector<PassFolder> before = folders;
-  auto item = FindItem(*from, hash);
+  size_t item = FindItem(*from, hash);
   // An item already gone: nothing moves, the manager is reloaded.
-  if (item == from->items.end()) return FinishCommand(request, before);
+  if (item == from->items.size()) return FinishCommand(request, before);
   PassFolder* to = FindFolder(moveTo);
   if (to == nullptr) return 0;
-  PassItem moved = std::move(*item);
-  from->items.erase(item);
+  PassItem moved = std::move(from->items[item]);
+  from->items.erase(from->items.begin() + static_cast<long>(item));
   InsertItemByName(*to, std::move(moved));
   to->expanded = true;
   return FinishCommand(request, before);

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// Folder ids and item identifiers in links and forms: 8 digits, longer
+// ones refused.
+inline constexpr size_t kIdentifierLimit = 11;
+
 // The raw value of the field called exactly name: the name at the start
 // of params or after "?" or "&", then "=", the value up to the next "&".
 // Empty optional when no field has that name.

@@ -6,7 +6,6 @@
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
 #include "server/core/icon_list.h"
-#include "server/core/sjis.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 #include "server/pass/wipe.h"
@@ -14,15 +13,7 @@
 namespace {
 
 constexpr char kPageEnd[] = "</body></html>";
-constexpr size_t kIdentifierLimit = 11;
 constexpr char kCell[] = "style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">\r\n";
-
-// The first item of folder whose Hash matches without regard to case.
-const PassItem* FindItem(const PassFolder& folder, std::string_view hash) {
-  for (const PassItem& item : folder.items)
-    if (sjis::EqualsNoCase(item.Hash, hash)) return &item;
-  return nullptr;
-}
 
 // The address of a copy command for the item, as a button's script opens it.
 std::string CopyLink(const std::string& page, const char* what, const std::string& hash, const std::string& dir) {
@@ -126,15 +117,13 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
 }
 
 int PassSystem::WriteItemEditPage(const std::string& params, RequestInfo& request) {
-  std::string hash, dir;
-  if (!ReadField(params, "item", kIdentifierLimit, true, false, hash) ||
-      !ReadField(params, "dir", kIdentifierLimit, true, false, dir))
-    return 0;
-  PassFolder* folder = FindFolder(dir);
+  std::string hash;
+  PassFolder* folder = FindLinkedFolder(params, hash);
   if (folder == nullptr) return 0;
   // An item deleted since the link was made gives an empty form.
   PassItem item;
-  if (const PassItem* found = FindItem(*folder, hash)) item = *found;
+  size_t found = FindItem(*folder, hash);
+  if (found < folder->items.size()) item = folder->items[found];
   folder->expanded = true;
 
   // The form holds the password: its text is wiped once it is written out.

@@ -172,6 +172,12 @@ void InsertItemByName(PassFolder& folder, PassItem item) {
   folder.items.insert(at, std::move(item));
 }
 
+size_t FindItem(const PassFolder& folder, std::string_view hash) {
+  size_t i = 0;
+  while (i < folder.items.size() && !sjis::EqualsNoCase(folder.items[i].Hash, hash)) ++i;
+  return i;
+}
+
 namespace {
 
 constexpr uint32_t kIdentifierRange = 100000000;

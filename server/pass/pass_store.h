@@ -54,6 +54,9 @@ bool ParseStoreText(std::string_view text, std::vector<PassFolder>& folders);
 
 // The first folder whose id equals id byte for byte, or none.
 PassFolder* FindFolder(std::vector<PassFolder>& folders, std::string_view id);
+// The index of the first item of folder whose Hash equals hash without
+// regard to case; folder.items.size() when there is none.
+size_t FindItem(const PassFolder& folder, std::string_view hash);
 // Before the first folder whose name compares greater without regard to
 // case, else at the end.
 void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder);

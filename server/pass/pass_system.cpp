@@ -4,12 +4,14 @@
 #include "platform/profile.h"
 #include "server/core/mode_table.h"
 #include "server/core/params.h"
+#include "server/pass/pass_fields.h"
 #include "server/pass/pass_messages.h"
 #include "server/pass/wipe.h"
 
 namespace {
 
 constexpr size_t kModeCapacity = 100;
+
 // Room for the digest text with its terminating zero, so setting the key
 // never moves it to a new buffer and leaves a copy behind.
 constexpr size_t kDigestCapacity = 64;
@@ -82,4 +84,12 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       break;
     }
   return WriteMessagePage(request, kErrorMessage);
+}
+
+PassFolder* PassSystem::FindLinkedFolder(const std::string& params, std::string& hash) {
+  std::string dir;
+  if (!ReadField(params, "item", kIdentifierLimit, true, false, hash) ||
+      !ReadField(params, "dir", kIdentifierLimit, true, false, dir))
+    return nullptr;
+  return FindFolder(dir);
 }

@@ -125,6 +125,10 @@ class PassSystem {
   // A valid session among the "acc" cookies of the request.
   bool HasValidSession(std::string_view cookie);
   bool OpenNewStore();
+  // The folder named by the field "dir" of a link, with its field "item"
+  // in hash; none when either is missing or too long, or no folder has
+  // that id.
+  PassFolder* FindLinkedFolder(const std::string& params, std::string& hash);
   // A new identifier: MakeHash of the current local time in timeFormat.
   std::string MakeIdentifier(const char* timeFormat);
   // Saves the changed model and writes the reload page; when the store

@@ -3,8 +3,8 @@
 // entry on a temporary portal folder at a fixed time.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "platform/file.h"
+#include "server/calendar/local_date.h"
 #include "server/core/html_text.h"
 #include "server/core/make_hash.h"
 #include "server/pass/pass_system.h"
@@ -29,20 +29,8 @@ const std::string kGeneral = "00000000";  // the folder of a new store
 std::time_t now = 0;
 std::time_t Clock() { return now; }
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return platform::MakeLocal(fields);
-}
-
 // 12:34:56 on Friday 5 January 2024, and the identifiers made then.
-const std::time_t kMoment = LocalTime(2024, 1, 5, 12, 34, 56);
+const std::time_t kMoment = *MakeLocalTime(2024, 1, 5, 12, 34, 56);
 const std::string kFolderId = MakeHash("12:34:5624/01/05(Fri)");
 const std::string kItemHash = MakeHash("5612:34:5624/01/(Fri5605");
 
