@@ -56,8 +56,8 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-}  // namespace
-
+// Code page 932 bytes as UTF-8; false on a byte sequence that is not code
+// page 932.
 bool Cp932ToUtf8(std::string_view text, std::string& out) {
   out.clear();
   iconv_t converter = ::iconv_open("UTF-8", "CP932");
@@ -78,6 +78,8 @@ bool Cp932ToUtf8(std::string_view text, std::string& out) {
   out.resize(out.size() - toLeft);
   return true;
 }
+
+}  // namespace
 
 bool SetClipboardText(std::string_view text, std::string_view command) {
   std::vector<std::string> argv = command.empty() ? DesktopHelper() : SplitCommand(command);

@@ -14,8 +14,4 @@ namespace platform {
 // helper is available, the text does not convert, or the helper fails.
 bool SetClipboardText(std::string_view text, std::string_view command);
 
-// Code page 932 bytes as UTF-8; false on a byte sequence that is not code
-// page 932.
-bool Cp932ToUtf8(std::string_view text, std::string& out);
-
 }  // namespace platform

@@ -5,12 +5,19 @@
 #include "server/pass/pass_system.h"
 #include "server/pass/wipe.h"
 
+namespace {
+
+// "id", "pass" or "idpass".
+constexpr size_t kChoiceLimit = 11;
+
+}  // namespace
+
 int PassSystem::CopyToClipboard(const std::string& params, RequestInfo& request) {
   // Only a GET is answered with no content; the buttons send one.
   if (request.method != "GET") return 0;
   std::string what, hash;
   const PassFolder* folder = FindLinkedFolder(params, hash);
-  if (folder == nullptr || !ReadField(params, "obj", kIdentifierLimit, true, false, what)) return 0;
+  if (folder == nullptr || !ReadField(params, "obj", kChoiceLimit, true, false, what)) return 0;
   size_t found = FindItem(*folder, hash);
   if (found == folder->items.size()) return 0;
   const PassItem* item = &folder->items[found];

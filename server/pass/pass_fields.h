@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-// Folder ids and item identifiers in links and forms: 8 digits, longer
-// ones refused.
+// Folder ids and item identifiers in links and forms are 8 digits; a
+// value longer than this is refused.
 inline constexpr size_t kIdentifierLimit = 11;
 
 // The raw value of the field called exactly name: the name at the start

@@ -6,6 +6,7 @@
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
 #include "server/core/icon_list.h"
+#include "server/core/params.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 #include "server/pass/wipe.h"
@@ -154,9 +155,14 @@ int PassSystem::WriteItemEditPage(const std::string& params, RequestInfo& reques
   out.append("<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 ");
   out.append("class=\"input_form\">").append(EscapeTextArea(item.Memo)).append("</textarea></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n");
+  // The icon is stored as the form sent it: a name with a blank or a
+  // Japanese character is kept form-encoded, and still marks its option,
+  // or the next save would drop the icon.
+  std::string storedIcon = DecodeFormValue(item.Icon);
   for (const std::string& name : ListIcons()) {
     std::string shown = EscapeHtml(name);
-    out.append("<option value=\"").append(shown).append(name == item.Icon ? "\" selected>" : "\">");
+    bool selected = name == item.Icon || name == storedIcon;
+    out.append("<option value=\"").append(shown).append(selected ? "\" selected>" : "\">");
     out.append(shown).append("\r\n");
   }
   out.append("</td></tr><tr><td align=\"center\" colspan=2><input type=submit value=\"作成\" class=\"input_form\">\r\n");

@@ -185,7 +185,10 @@ constexpr uint32_t kIdentifierRange = 100000000;
 // The 8-digit value after id, wrapping to 00000000.
 std::string NextIdentifier(const std::string& id) {
   uint32_t value = 0;
-  for (char c : id) value = (value * 10 + static_cast<uint32_t>(c >= '0' && c <= '9' ? c - '0' : 0)) % kIdentifierRange;
+  for (char c : id) {
+    uint32_t digit = c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0') : 0;
+    value = (value * 10 + digit) % kIdentifierRange;
+  }
   std::string next = std::to_string((value + 1) % kIdentifierRange);
   return std::string(8 - next.size(), '0') + next;
 }

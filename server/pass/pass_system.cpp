@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kModeCapacity = 100;
-
 // Room for the digest text with its terminating zero, so setting the key
 // never moves it to a new buffer and leaves a copy behind.
 constexpr size_t kDigestCapacity = 64;

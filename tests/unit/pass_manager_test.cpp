@@ -560,6 +560,11 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
             EditPage("", "", "", "<option value=\"00000000\">一般\r\n<option value=\"11111111\">Wo&quot;rk\r\n",
                      EditValues("", "", "", ""),
                      "<option value=\"a.gif\">a.gif\r\n<option value=\"b&amp;c.png\">b&amp;c.png\r\n"));
+  // An icon stored form-encoded, as posted, still marks its option.
+  portal.Write("QuintabelleData/Icon/二 x.gif", "GIF");
+  pass.folders[1].items[0].Icon = "%93%F1+x.gif";
+  EXPECT_NE(Show("ShowItemEdit&dir=11111111&item=abcd1234").find("<option value=\"二 x.gif\" selected>二 x.gif\r\n"),
+            std::string::npos);
 }
 
 // ---- Clipboard copy ---------------------------------------------------------
