@@ -48,6 +48,7 @@ int PortalApp::Start() {
   int port = platform::ReadProfileInt(settingsPath, "SYSTEM", "HTTP_PORT", kDefaultPort);
 
   portal.Init(settingsPath);
+  portal.pass.clipboardCommand = options_.clipboardCommand;
 
   platform::ListenError error;
   platform::Socket listener = platform::Listen(static_cast<uint16_t>(port), kBacklog, error);

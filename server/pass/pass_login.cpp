@@ -49,6 +49,9 @@ bool PassSystem::Login(const std::string& params, RequestInfo& request) {
 }
 
 int PassSystem::ChangeRootPassword(const std::string& params, RequestInfo& request) {
+  // Only from the form post: a password in an address would stay in the
+  // browser's history.
+  if (request.method != "POST") return 0;
   std::string password;
   WipeOnExit wipePassword(password);
   if (!ReadBoundedParam(params, "newpass", 8, kNewPassLimit, password) || password.empty()) return 0;

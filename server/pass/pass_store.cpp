@@ -1,6 +1,8 @@
 #include "server/pass/pass_store.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "server/core/sjis.h"
 #include "server/pass/wipe.h"
@@ -168,6 +170,51 @@ void InsertItemByName(PassFolder& folder, PassItem item) {
     return CompareNoCase(i.ItemName, item.ItemName) > 0;
   });
   folder.items.insert(at, std::move(item));
+}
+
+size_t FindItem(const PassFolder& folder, std::string_view hash) {
+  size_t i = 0;
+  while (i < folder.items.size() && !sjis::EqualsNoCase(folder.items[i].Hash, hash)) ++i;
+  return i;
+}
+
+namespace {
+
+constexpr uint32_t kIdentifierRange = 100000000;
+
+// The 8-digit value after id, wrapping to 00000000.
+std::string NextIdentifier(const std::string& id) {
+  uint32_t value = 0;
+  for (char c : id) {
+    uint32_t digit = c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0') : 0;
+    value = (value * 10 + digit) % kIdentifierRange;
+  }
+  std::string next = std::to_string((value + 1) % kIdentifierRange);
+  return std::string(8 - next.size(), '0') + next;
+}
+
+template <class Taken>
+std::string FreeIdentifier(std::string made, Taken taken) {
+  // Fewer than the range of values can be taken, so a free one is found.
+  while (taken(made)) made = NextIdentifier(made);
+  return made;
+}
+
+}  // namespace
+
+std::string FreeFolderId(const std::vector<PassFolder>& folders, std::string made) {
+  return FreeIdentifier(std::move(made), [&](const std::string& id) {
+    return std::any_of(folders.begin(), folders.end(), [&](const PassFolder& f) { return f.id == id; });
+  });
+}
+
+std::string FreeItemHash(const std::vector<PassFolder>& folders, std::string made) {
+  return FreeIdentifier(std::move(made), [&](const std::string& hash) {
+    for (const PassFolder& f : folders)
+      for (const PassItem& item : f.items)
+        if (sjis::EqualsNoCase(item.Hash, hash)) return true;
+    return false;
+  });
 }
 
 bool IsStoreLine(std::string_view value) {

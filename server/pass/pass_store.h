@@ -54,12 +54,21 @@ bool ParseStoreText(std::string_view text, std::vector<PassFolder>& folders);
 
 // The first folder whose id equals id byte for byte, or none.
 PassFolder* FindFolder(std::vector<PassFolder>& folders, std::string_view id);
+// The index of the first item of folder whose Hash equals hash without
+// regard to case; folder.items.size() when there is none.
+size_t FindItem(const PassFolder& folder, std::string_view hash);
 // Before the first folder whose name compares greater without regard to
 // case, else at the end.
 void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder);
 // The same by ItemName inside the folder, after items of equal name; the
 // item's Dir becomes the folder's id.
 void InsertItemByName(PassFolder& folder, PassItem item);
+
+// A new identifier that no folder (FreeFolderId) or no item of any folder
+// (FreeItemHash) has yet: made when free, else the next free 8-digit
+// value after it, so each command finds exactly the one it was meant for.
+std::string FreeFolderId(const std::vector<PassFolder>& folders, std::string made);
+std::string FreeItemHash(const std::vector<PassFolder>& folders, std::string made);
 
 // What the format can hold. A line field: no CR or LF, no end mark, fewer
 // than 2048 bytes. A memo: no record or end mark, fewer than 2048 bytes.

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "server/core/mode_table.h"
 #include "server/core/params.h"
+#include "server/pass/pass_fields.h"
 #include "server/pass/pass_messages.h"
 #include "server/pass/wipe.h"
 
@@ -13,6 +14,12 @@ constexpr size_t kModeCapacity = 100;
 // Room for the digest text with its terminating zero, so setting the key
 // never moves it to a new buffer and leaves a copy behind.
 constexpr size_t kDigestCapacity = 64;
+
+// A mode table entry that runs one operation of the module.
+template <int (PassSystem::*Operation)(const std::string&, RequestInfo&)>
+int Run(PassSystem& pass, const std::string& params, RequestInfo& request) {
+  return (pass.*Operation)(params, request);
+}
 
 }  // namespace
 
@@ -35,12 +42,25 @@ void PassSystem::Start(std::string_view settingsText) {
 }
 
 int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
-  // The modes that need a session. The manager pages, the folder and item
-  // commands and the copy join this table as they are built; until then
-  // they answer with the error page like any unknown mode.
+  // The modes that need a session.
   static constexpr ModeEntry<PassSystem> kModes[] = {
-      {"RootPassConfig",
-       [](PassSystem& p, const std::string& s, RequestInfo& r) { return p.ChangeRootPassword(s, r); }},
+      {"ShowMgr", Run<&PassSystem::WriteManagerPage>},
+      {"ShowDir", Run<&PassSystem::WriteFolderTreePage>},
+      {"ShowMain", Run<&PassSystem::WriteMainPage>},
+      {"ShowRootPassConfig", Run<&PassSystem::WriteRootPassPage>},
+      {"ShowCreateNewDir", Run<&PassSystem::WriteNewFolderPage>},
+      {"ShowCreateNewItem", Run<&PassSystem::WriteNewItemPage>},
+      {"RootPassConfig", Run<&PassSystem::ChangeRootPassword>},
+      {"CreateNewDir", Run<&PassSystem::CreateFolder>},
+      {"CreateNewItem", Run<&PassSystem::CreateItem>},
+      {"PreviewItems", Run<&PassSystem::WritePreviewPage>},
+      {"Copy", Run<&PassSystem::CopyToClipboard>},
+      {"ShowItemEdit", Run<&PassSystem::WriteItemEditPage>},
+      {"ItemEdit", Run<&PassSystem::EditItem>},
+      {"ItemDel", Run<&PassSystem::DeleteItem>},
+      {"ItemMove", Run<&PassSystem::MoveItem>},
+      {"EditDir", Run<&PassSystem::RenameFolder>},
+      {"DelDir", Run<&PassSystem::DeleteFolder>},
   };
   std::string mode = GetParam(params, "mode", 5, kModeCapacity);
   if (mode.empty()) return 0;
@@ -63,4 +83,12 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       break;
     }
   return WriteMessagePage(request, kErrorMessage);
+}
+
+PassFolder* PassSystem::FindLinkedFolder(const std::string& params, std::string& hash) {
+  std::string dir;
+  if (!ReadField(params, "item", kIdentifierLimit, true, false, hash) ||
+      !ReadField(params, "dir", kIdentifierLimit, true, false, dir))
+    return nullptr;
+  return FindFolder(dir);
 }

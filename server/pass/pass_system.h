@@ -56,6 +56,38 @@ class PassSystem {
   // Hands the session cookie to the next redirect, once.
   std::string TakeSessionCookie();
 
+  // The manager pages, each written in place of the requested page;
+  // non-zero when written. WriteMainPage shows what nextMainView says
+  // (0 nothing, 1 the new folder form, 2 the new item form), then 0.
+  int WriteManagerPage(const std::string& params, RequestInfo& request);
+  int WriteFolderTreePage(const std::string& params, RequestInfo& request);
+  int WriteMainPage(const std::string& params, RequestInfo& request);
+  int WriteRootPassPage(const std::string& params, RequestInfo& request);
+  int WriteNewFolderPage(const std::string& params, RequestInfo& request);
+  int WriteNewItemPage(const std::string& params, RequestInfo& request);
+  // A folder's items (parameter dir) and the item edit form (item, dir).
+  int WritePreviewPage(const std::string& params, RequestInfo& request);
+  void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page);
+  int WriteItemEditPage(const std::string& params, RequestInfo& request);
+
+  // The folder and item commands: each changes the model, saves the store
+  // and answers with the reload page; 0 (and no change) when a field is
+  // missing or refused, a folder is unknown, or the store cannot be saved.
+  int CreateFolder(const std::string& params, RequestInfo& request);
+  int RenameFolder(const std::string& params, RequestInfo& request);
+  int DeleteFolder(const std::string& params, RequestInfo& request);
+  int CreateItem(const std::string& params, RequestInfo& request);
+  int EditItem(const std::string& params, RequestInfo& request);
+  int DeleteItem(const std::string& params, RequestInfo& request);
+  int MoveItem(const std::string& params, RequestInfo& request);
+
+  // Puts an item's ID, password or both on the clipboard and answers the
+  // GET with no content.
+  int CopyToClipboard(const std::string& params, RequestInfo& request);
+  // The text to the desktop clipboard through clipboardCommand, or the
+  // desktop's own helper when that is empty.
+  bool PutClipboardText(std::string_view text);
+
   // The requested page's head with message after it, as the answer.
   bool WriteMessagePage(RequestInfo& request, std::string_view message);
   // A page that reloads the whole window with the manager page.
@@ -81,6 +113,9 @@ class PassSystem {
   std::string sessionToken;
   std::time_t lastAccess = -1;  // -1: no session
   int nextMainView = 0;         // what the main frame shows next
+  // The program (with its arguments, separated by blanks) that takes
+  // copied text on its standard input; empty for the desktop's own.
+  std::string clipboardCommand;
 
   // Replaceable for tests: the clock of the session and the digest maker.
   std::time_t (*clock)() = platform::Now;
@@ -90,6 +125,15 @@ class PassSystem {
   // A valid session among the "acc" cookies of the request.
   bool HasValidSession(std::string_view cookie);
   bool OpenNewStore();
+  // The folder named by the field "dir" of a link, with its field "item"
+  // in hash; none when either is missing or too long, or no folder has
+  // that id.
+  PassFolder* FindLinkedFolder(const std::string& params, std::string& hash);
+  // A new identifier: MakeHash of the current local time in timeFormat.
+  std::string MakeIdentifier(const char* timeFormat);
+  // Saves the changed model and writes the reload page; when the store
+  // cannot be saved, folders goes back to before and the result is 0.
+  int FinishCommand(RequestInfo& request, std::vector<PassFolder>& before);
 
   // The last login failed for a reason other than the password (the store
   // could not be read, no token could be made): the error page, not the

@@ -7,6 +7,8 @@
 #include "server/core/data_paths.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
+#include "server/core/icon_list.h"
+#include "server/core/params.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/image_signature.h"
@@ -47,8 +49,6 @@ std::vector<platform::DirEntry> SearchIconFolder() {
   found.insert(found.end(), listed.begin(), listed.end());
   return found;
 }
-
-bool IsIconFile(const platform::DirEntry& entry) { return !entry.isDirectory && !entry.isHidden; }
 
 void AppendIconTable(std::string& out) {
   out.append("\r\n<table bordar=1 align=\"center\">\r\n");
@@ -102,13 +102,6 @@ const UploadedFile* FindUpload(const RequestInfo& request, std::string_view fiel
 }
 
 }  // namespace
-
-std::vector<std::string> ToDoSystem::ListIcons() {
-  std::vector<std::string> names;
-  for (const platform::DirEntry& entry : platform::ListDirectory(kIconFolder))
-    if (IsIconFile(entry)) names.push_back(entry.name);
-  return names;
-}
 
 int WriteIconPreviewPage(RequestInfo& request) {
   std::string page;

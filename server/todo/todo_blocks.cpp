@@ -3,6 +3,7 @@
 
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/icon_list.h"
 #include "server/todo/todo_palette.h"
 #include "server/todo/todo_system.h"
 
@@ -62,7 +63,7 @@ void AppendEntryLinks(std::string& out, std::string_view pageName, std::string_v
 void AppendIconSelect(std::string& out, std::string_view gapBeforeClass, const std::string* selected) {
   out.append("<select name=icon").append(gapBeforeClass).append("class=\"input_form\">\r\n");
   out.append("<option value=>なし\r\n");
-  for (const std::string& name : ToDoSystem::ListIcons()) {
+  for (const std::string& name : ListIcons()) {
     std::string shown = EscapeHtml(name);
     out.append("<option value=\"").append(shown).append("\"");
     if (selected != nullptr && *selected == name) out.append(" selected");

@@ -7,6 +7,7 @@
 #include "server/core/bounded_param.h"
 #include "server/core/command_error.h"
 #include "server/core/comment_text.h"
+#include "server/core/make_hash.h"
 #include "server/core/mode_table.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/todo_identifiers.h"

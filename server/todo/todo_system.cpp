@@ -1,7 +1,5 @@
 #include "server/todo/todo_system.h"
 
-#include <cstdint>
-
 #include "platform/file.h"
 #include "server/todo/todo_identifiers.h"
 #include "server/todo/todo_store.h"
@@ -44,19 +42,4 @@ int ToDoSystem::FindEntry(std::string_view hash) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].hash == hash) return static_cast<int>(i);
   return -1;
-}
-
-std::string ToDoSystem::MakeHash(std::string_view text) {
-  // Wrapping 32-bit arithmetic, done unsigned so the overflow is defined.
-  uint32_t sum = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t power = static_cast<uint32_t>(i);
-    power = power * power * power * power;
-    int32_t byte = static_cast<signed char>(text[i]);
-    sum += static_cast<uint32_t>(byte) * power;
-  }
-  int32_t remainder = static_cast<int32_t>(sum) % 100000000;
-  std::string digits = std::to_string(static_cast<uint32_t>(remainder));
-  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
-  return digits;
 }

@@ -31,12 +31,6 @@ class ToDoSystem {
   int FindEntry(std::string_view hash) const;
   const std::vector<ToDoEntry>& Entries() const { return entries_; }
 
-  // The 8-digit identifier of a text (ToDo entries, password folders and
-  // items).
-  static std::string MakeHash(std::string_view text);
-  // Names of the visible files of the icon folder.
-  static std::vector<std::string> ListIcons();
-
  private:
   int RunCommand(const std::string& params, RequestInfo& request);
   int Register(const std::string& params, RequestInfo& request);

@@ -13,12 +13,12 @@ export const SCREENSHOT_DIR = path.join(REPO_ROOT, 'test-results', 'e2e');
 /**
  * Registers the hooks that open and close the demo page; call it inside a
  * describe block. The returned object gets server, browser and page once
- * the block's first before hook has run.
+ * the block's first before hook has run. serverOptions go to startServer.
  */
-export function useDemoPage() {
+export function useDemoPage(serverOptions = {}) {
   const demo = {};
   before(async () => {
-    demo.server = await startServer();
+    demo.server = await startServer(serverOptions);
     demo.browser = await launchBrowser();
     demo.page = await demo.browser.newPage();
     await demo.page.goto(new URL('index.html', demo.server.url).href, { waitUntil: 'load' });

@@ -1,17 +1,30 @@
-// The password block of the demo portal in Chromium: a wrong password is
-// turned down, the initial one logs in with the session cookie, and the
-// logoff ends the session.
+// The password manager on the demo portal in Chromium: a wrong password is
+// turned down, the initial one logs in with the session cookie; in the
+// two frames a folder and an item are made, the item is opened, its
+// password copied (the clipboard helper writes a file), edited and moved;
+// the root password is changed, and after the logoff only the new one
+// opens the store.
 // Run: node --test tests/e2e/
 import assert from 'node:assert/strict';
+import fsp from 'node:fs/promises';
+import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
 import { useDemoPage } from './demo_page.mjs';
 
 const WRONG_PASSWORD = 'パスワードが違います。';
-const ERROR = 'エラーが発生しました。';
+const MISMATCH = 'パスワードが一致していません。';
+const CLIPBOARD_FILE = 'clip.txt';
 
-describe('password block on the demo portal', { timeout: 60_000 }, () => {
-  const demo = useDemoPage();
+// Set QB_SCREENSHOT_DIR to keep pictures of the manager.
+async function picture(page, name) {
+  const dir = process.env.QB_SCREENSHOT_DIR;
+  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`) });
+}
+
+describe('password manager on the demo portal', { timeout: 120_000 }, () => {
+  // The helper runs in the portal folder and gets the text on its input.
+  const demo = useDemoPage({ extraArgs: ['--clipboard-command', `tee ${CLIPBOARD_FILE}`] });
   let server;
   let page;
 
@@ -20,12 +33,40 @@ describe('password block on the demo portal', { timeout: 60_000 }, () => {
   const loginForm = () => page.locator('form').filter({ has: page.locator('input[name=system][value=Pass]') });
   const manager = (mode) => new URL(`index.html?system=Pass&mode=${mode}`, server.url).href;
   const sessionCookie = async () => (await page.context().cookies()).find((c) => c.name === 'acc');
+  const tree = () => page.frame({ name: 'dirFrame' });
+  const main = () => page.frame({ name: 'mainFrame' });
 
   async function logIn(password) {
     await page.goto(new URL('index.html', server.url).href, { waitUntil: 'load' });
     await loginForm().locator('input[name=rootpass]').fill(password);
     await Promise.all([page.waitForEvent('framenavigated'), loginForm().locator('input[type=submit]').click()]);
     await page.waitForLoadState('load');
+  }
+
+  // Waits until the whole window holds the manager again with both frames
+  // loaded, as the page that answers every command brings it.
+  async function managerReloaded(action) {
+    await Promise.all([page.waitForEvent('framenavigated', (f) => f === page.mainFrame()), action()]);
+    await page.waitForLoadState('load');
+    await page.waitForFunction(() => {
+      const frames = ['dirFrame', 'mainFrame'].map((n) => window.frames[n]?.document);
+      return frames.every((d) => d && d.readyState === 'complete' && d.body);
+    });
+    assert.match(page.url(), /index\.html\?system=Pass&mode=ShowMgr$/);
+  }
+
+  // A click in the tree that loads a page into the main frame.
+  async function openInMain(link) {
+    await Promise.all([main().waitForNavigation(), link.click()]);
+    await main().waitForLoadState('load');
+  }
+
+  // The item names listed under a folder of the tree (its division follows
+  // the folder's link; the id is in the link's script).
+  async function itemsOf(folder) {
+    const href = await tree().locator(`a:text-is("□${folder}")`).getAttribute('href');
+    const [, id] = href.match(/linklist\('link_(\d+)'\)/);
+    return tree().locator(`[id="link_${id}"] span`);
   }
 
   test('a wrong password shows its page and sets no cookie', async () => {
@@ -35,7 +76,7 @@ describe('password block on the demo portal', { timeout: 60_000 }, () => {
     assert.equal(await sessionCookie(), undefined);
   });
 
-  test('the initial password logs in with a script-proof cookie', async () => {
+  test('the initial password opens the two-frame manager with a script-proof cookie', async () => {
     await logIn('');
     assert.match(page.url(), /index\.html\?system=Pass&mode=ShowMgr$/);
     const cookie = await sessionCookie();
@@ -44,18 +85,122 @@ describe('password block on the demo portal', { timeout: 60_000 }, () => {
     assert.equal(cookie.httpOnly, true);
     assert.equal(cookie.sameSite, 'Strict');
     assert.equal(await page.evaluate(() => document.cookie), '');
-    // The session lets the manager's modes in; the pages themselves are
-    // not built yet and answer with the error page.
-    assert.ok((await page.textContent('body')).includes(ERROR));
-    assert.equal(await loginForm().count(), 0);
+    await tree().waitForLoadState('load');
+    assert.equal(await tree().locator('a:text-is("□一般")').count(), 1);
+    assert.equal(await page.title(), 'Quintabelle ポータル');
   });
 
-  test('the logoff ends the session', async () => {
+  test('a folder and an item are made from the forms', async () => {
+    await openInMain(tree().locator('a', { hasText: 'フォルダの新規作成' }));
+    await main().locator('input[name=newdir]').fill('仕事 & <私>');
+    await managerReloaded(() => main().locator('input[type=submit]').click());
+    assert.equal(await tree().locator('a:text-is("□仕事 & <私>")').count(), 1);
+    // The form just used comes again, for another folder.
+    assert.equal(await main().locator('input[name=newdir]').count(), 1);
+
+    await openInMain(tree().locator('a', { hasText: 'アイテムの新規作成' }));
+    const form = main().locator('form');
+    await form.locator('input[name=ItemName]').fill('メール "Mail"');
+    await form.locator('select[name=Dir]').selectOption({ label: '仕事 & <私>' });
+    await form.locator('input[name=ID]').fill('山田 taro');
+    await form.locator('input[name=Password]').fill('s3cret & 秘密');
+    await form.locator('input[name=URL]').fill('http://mail.example/');
+    await form.locator('textarea[name=Memo]').fill('一行目\n二行目 http://help.example/');
+    await form.locator('select[name=Icon]').selectOption('star.png');
+    await managerReloaded(() => form.locator('input[type=submit]').click());
+    // The item's folder shows opened, once.
+    assert.deepEqual(await (await itemsOf('仕事 & <私>')).allTextContents(), ['メール "Mail"']);
+    assert.equal(await (await itemsOf('仕事 & <私>')).first().isVisible(), true);
+    assert.equal(await main().locator('input[name=ItemName]').count(), 1);
+    await picture(page, 'pass-manager-new-item');
+  });
+
+  test('the item opens in its folder and its password is copied without being shown', async () => {
+    await openInMain((await itemsOf('仕事 & <私>')).first());
+    const block = main().locator('table[border="1"]');
+    assert.equal(await block.count(), 1);
+    const text = await block.textContent();
+    assert.ok(text.includes('山田 taro'));
+    assert.ok(!text.includes('s3cret'), 'the password is never in the page');
+    assert.ok(text.includes('*'.repeat(Buffer.from('s3cret & ', 'latin1').length + 4)));
+    assert.equal(await block.locator('img').getAttribute('alt'), 'star.png');
+    assert.equal(await block.locator('a[target=_blank]').first().getAttribute('href'), 'http://mail.example/');
+    await picture(page, 'pass-manager-preview');
+
+    const clipboard = path.join(server.portal, CLIPBOARD_FILE);
+    const url = main().url();
+    // The copy is answered with no content: the page stays as it is.
+    const answer = page.waitForResponse((r) => r.url().includes('mode=Copy&obj=pass'));
+    await block.locator('input[value="コピー"]').nth(1).click();
+    assert.equal((await answer).status(), 204);
+    await assert.doesNotReject(async () => {
+      for (let i = 0; i < 50; i++) {
+        if ((await fsp.readFile(clipboard, 'utf8').catch(() => '')) === 's3cret & 秘密') return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      throw new Error(`clipboard holds ${await fsp.readFile(clipboard, 'utf8').catch(() => '(nothing)')}`);
+    });
+    assert.equal(main().url(), url);
+    assert.equal(await main().locator('table[border="1"]').count(), 1);
+
+    const both = page.waitForResponse((r) => r.url().includes('mode=Copy&obj=idpass'));
+    await block.locator('input[value="ID+Pass コピー"]').click();
+    assert.equal((await both).status(), 204);
+    assert.equal(await fsp.readFile(clipboard, 'utf8'), '山田 taros3cret & 秘密');
+  });
+
+  test('the item is edited and moved', async () => {
+    await openInMain(main().locator('a', { hasText: 'edit' }));
+    const form = main().locator('form');
+    assert.equal(await form.locator('input[name=ItemName]').inputValue(), 'メール "Mail"');
+    assert.equal(await form.locator('input[name=Password]').inputValue(), 's3cret & 秘密');
+    assert.equal(await form.locator('select[name=Icon]').inputValue(), 'star.png');
+    assert.equal(await form.locator('textarea[name=Memo]').inputValue(), '一行目\n二行目 http://help.example/');
+    await form.locator('input[name=ItemName]').fill('Webmail');
+    await managerReloaded(() => form.locator('input[type=submit]').click());
+    assert.deepEqual(await (await itemsOf('仕事 & <私>')).allTextContents(), ['Webmail']);
+
+    await openInMain((await itemsOf('仕事 & <私>')).first());
+    await managerReloaded(() =>
+      main().locator('select[name^=select_]').selectOption({ label: '一般' }),
+    );
+    assert.deepEqual(await (await itemsOf('仕事 & <私>')).allTextContents(), []);
+    assert.deepEqual(await (await itemsOf('一般')).allTextContents(), ['Webmail']);
+    assert.equal(await (await itemsOf('一般')).first().isVisible(), true);
+    await picture(page, 'pass-manager-moved');
+  });
+
+  test('the root password is changed only when both fields agree', async () => {
+    await openInMain(tree().locator('a', { hasText: 'パスワード設定' }));
+    const form = main().locator('form');
+    await form.locator('input[name=newpass]').fill('new pass&1');
+    await form.locator('input[name=newpassrewrite]').fill('new pass&2');
+    // The alert holds the click until it is closed.
+    let message;
+    page.once('dialog', (alert) => {
+      message = alert.message();
+      alert.accept();
+    });
+    await form.locator('input[type=button]').click();
+    assert.equal(message, MISMATCH);
+    assert.equal(await form.locator('input[name=newpass]').inputValue(), '');
+
+    await form.locator('input[name=newpass]').fill('new pass&1');
+    await form.locator('input[name=newpassrewrite]').fill('new pass&1');
+    await managerReloaded(() => form.locator('input[type=button]').click());
+    // The password went in a form post, not into an address.
+    const visited = await page.evaluate(() => performance.getEntriesByType('navigation')[0].name);
+    assert.ok(!visited.includes('newpass'));
+  });
+
+  test('after the logoff only the new root password opens the store', async () => {
     await page.goto(manager('logoff'), { waitUntil: 'load' });
     assert.equal(await loginForm().count(), 1);
-    await page.goto(manager('ShowMgr'), { waitUntil: 'load' });
-    // Without a session the portal page itself comes back.
-    assert.equal(await loginForm().count(), 1);
-    assert.ok(!(await page.textContent('body')).includes(ERROR));
+    await logIn('');
+    assert.ok((await page.textContent('body')).includes(WRONG_PASSWORD));
+    await logIn('new pass&1');
+    assert.match(page.url(), /mode=ShowMgr$/);
+    await tree().waitForLoadState('load');
+    assert.deepEqual(await (await itemsOf('一般')).allTextContents(), ['Webmail']);
   });
 });

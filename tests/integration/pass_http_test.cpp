@@ -1,6 +1,6 @@
 // The password manager over HTTP: the login block, the session cookie in
-// the login's redirect, the session check, the root password change and
-// the logoff.
+// the login's redirect, the session check, the manager's commands, the
+// clipboard copy, the root password change and the logoff.
 #include <gtest/gtest.h>
 
 #include "portal_server.h"
@@ -18,10 +18,14 @@ class PassHttpTest : public PortalServerTest {
     port = FreePort();
     portal.Write("Quintabelle.ini",
                  SettingsText(portal.Path(), port) + "[PASS]\r\nInitialRootPassword=open-sesame\r\n");
-    ASSERT_TRUE(server.Start(portal.Path(), port)) << server.Stderr();
+    // Copied text goes to a file: the helper takes it on its input.
+    ServerOptions options;
+    options.clipboardCommand = "tee " + portal.Path() + "/clip.txt";
+    ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
   }
-  std::string Post(const std::string& body) {
-    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
+  std::string Post(const std::string& body, const std::string& token = "") {
+    std::string cookie = token.empty() ? "" : "Cookie: acc=" + token + "\r\n";
+    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() + cookie +
                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   }
   std::string Redirect(const std::string& target) {
@@ -59,14 +63,17 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
   ASSERT_EQ(token.size(), 100u);
   EXPECT_FALSE(portal.Has("QuintabelleData/PasswordMgr.log"));
 
-  // With the session a manager mode is let in (the error page stands in
-  // for pages not built yet); without it the portal page is sent.
-  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token),
-            kHead + "\r\n<p>エラーが発生しました。</p></body></html>");
+  // With the session the manager's frameset comes; without it the portal
+  // page is sent.
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token)
+                .rfind("<html><head><title>Pass</title></head>\r\n\r\n<frameset ", 0),
+            0u);
   EXPECT_EQ(Split(GetPage("/index.html?system=Pass&mode=ShowMgr")).body, portalPage);
 
-  // The root password change answers with the page that reloads the manager.
-  std::string reload = Page("/index.html?system=Pass&mode=RootPassConfig&newpass=n3w", token);
+  // The root password change is posted and answered with the page that
+  // reloads the manager.
+  EXPECT_EQ(Post("system=Pass&mode=RootPassConfig&newpass=n3w&newpassrewrite=n3w", token), Redirect("tmp"));
+  std::string reload = Split(GetPage("/tmp")).body;
   EXPECT_EQ(reload.rfind("\r\n<html><head>\r\n<script language=\"JavaScript\">", 0), 0u) << reload;
   EXPECT_EQ(portal.Read("QuintabelleData/PasswordMgr.log").size(), 80u);
 
@@ -79,6 +86,39 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
   std::string next = Login("n3w");
   ASSERT_EQ(next.size(), 100u);
   EXPECT_NE(next, token);
+}
+
+TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=Mail&Dir=00000000&ID=%8ER%93c&Password=p%26w"
+                 "&URL=&Memo=&Icon=",
+                 token),
+            Redirect("tmp"));
+  EXPECT_EQ(Split(GetPage("/tmp")).body.rfind("\r\n<html><head>\r\n", 0), 0u);
+  // The tree lists the item under its folder, opened this once.
+  std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
+  size_t link = tree.find("mode=PreviewItems&dir=00000000#");
+  ASSERT_NE(link, std::string::npos) << tree;
+  EXPECT_NE(tree.find("style=\"display:block;\""), std::string::npos);
+  std::string hash = tree.substr(link + 31, 8);
+
+  const struct {
+    std::string what;
+    std::string clipboard;
+  } cases[] = {{"id", "\xE5\xB1\xB1\xE7\x94\xB0"}, {"pass", "p&w"}, {"idpass", "\xE5\xB1\xB1\xE7\x94\xB0p&w"}};
+  for (const auto& c : cases) {
+    std::string answer = GetPage("/index.html?system=Pass&mode=Copy&obj=" + c.what + "&item=" + hash + "&dir=00000000",
+                                 "Cookie: acc=" + token + "\r\n");
+    EXPECT_EQ(answer, "HTTP/1.0 204 No Content\r\n\r\n") << c.what;
+    EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.what;
+  }
+  // The next request is answered as usual.
+  EXPECT_NE(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
+            std::string::npos);
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ItemDel&dir=00000000&item=" + hash, token).rfind("\r\n<html>", 0), 0u);
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
+            std::string::npos);
 }
 
 }  // namespace

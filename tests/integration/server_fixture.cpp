@@ -74,6 +74,10 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
   std::string instance = options.instance.empty() ? UniqueName() : options.instance;
   std::vector<std::string> args = {QB_SERVER_BINARY, "--settings", settings, "--instance", instance,
                                    "--notify", "console", "--answer", options.answer};
+  if (!options.clipboardCommand.empty()) {
+    args.push_back("--clipboard-command");
+    args.push_back(options.clipboardCommand);
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -26,6 +26,7 @@ struct ServerOptions {
   std::string settingsPath;      // empty: Quintabelle.ini in the portal
   std::string workingFolder;     // empty: the portal
   bool waitForPort = true;
+  std::string clipboardCommand;  // empty: the desktop's own helper
 };
 
 inline ServerOptions WithAnswer(const std::string& answer) {

@@ -56,8 +56,9 @@ class PassSystemTest : public qbtest::PortalFolderTest {
     if (Run("system=Pass&mode=login&rootpass=" + password) != 1 || pass.cookiePending != 1) return "";
     return "acc=" + pass.TakeSessionCookie();
   }
-  // A request that needs a session: 1 when it was let in.
-  int WithSession(const std::string& cookie) { return Run("system=Pass&mode=ShowMgr", cookie); }
+  // A request that needs a session: 1 when it was let in (to the error
+  // page of a mode that no table entry names).
+  int WithSession(const std::string& cookie) { return Run("system=Pass&mode=NoSuchMode", cookie); }
   std::string FolderNames() {
     std::string names;
     for (const PassFolder& f : pass.folders) names += f.id + ":" + f.name + "|";
@@ -198,7 +199,7 @@ TEST_F(PassSystemTest, TheCookieIsFoundAmongOthers) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithSession(c.cookie), c.result) << c.cookie;
-    // A request let in without its page sees the error page.
+    // A request let in for an unknown mode sees the error page.
     if (c.result == 1) {
       EXPECT_EQ(page, kErrorPage);
     }

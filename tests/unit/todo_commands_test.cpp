@@ -6,6 +6,8 @@
 
 #include "support/portal_folder.h"
 #include "server/todo/todo_store.h"
+#include "server/core/icon_list.h"
+#include "server/core/make_hash.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -44,7 +46,7 @@ TEST_F(ToDoCommandsTest, RegistPutsTheDecodedEntryOnTop) {
   EXPECT_EQ(e.icon, "a%20b.gif");  // stored as posted
   EXPECT_TRUE(std::regex_match(e.date, std::regex(R"(\d\d/\d\d/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d)")))
       << e.date;
-  EXPECT_EQ(e.hash, ToDoSystem::MakeHash(e.date));
+  EXPECT_EQ(e.hash, MakeHash(e.date));
   // Without an icon field the entry has none; an empty comment is kept.
   ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE2&comment=&color=%23DF0000"), 1);
   EXPECT_EQ(todo.Entries()[0].icon, "");
@@ -203,7 +205,7 @@ TEST_F(IconAddTest, AnUploadedImageIsStoredUnderItsBaseName) {
   std::string gif;  // the name is UTF-8 on disk
   EXPECT_TRUE(platform::ReadWholeFile("QuintabelleData/Icon/\x95\x5C.gif", gif));
   EXPECT_EQ(gif, "GIF89a");
-  EXPECT_EQ(ToDoSystem::ListIcons(), (std::vector<std::string>{"pic.png", "x.ico", "\x95\x5C.gif"}));
+  EXPECT_EQ(ListIcons(), (std::vector<std::string>{"pic.png", "x.ico", "\x95\x5C.gif"}));
 }
 
 TEST_F(IconAddTest, OnlyImagesOfAtMostOneMebibyteWithAListedNameAreStored) {
@@ -229,7 +231,7 @@ TEST_F(IconAddTest, OnlyImagesOfAtMostOneMebibyteWithAListedNameAreStored) {
   request.method = "POST";
   EXPECT_EQ(Run("system=ToDo&mode=IconAdd&path=pic.png"), 0);
   EXPECT_EQ(request.error.status, 400);
-  EXPECT_TRUE(ToDoSystem::ListIcons().empty());
+  EXPECT_TRUE(ListIcons().empty());
 
   EXPECT_EQ(Upload("max.png", kPng + std::string(1024 * 1024 - kPng.size(), 'x')), 1);
   // A folder of that name in the icon folder cannot be replaced: the store failed.

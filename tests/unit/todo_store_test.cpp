@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/portal_folder.h"
+#include "server/core/make_hash.h"
 #include "server/todo/todo_identifiers.h"
 #include "server/todo/todo_system.h"
 
@@ -27,7 +28,7 @@ TEST(MakeHash, SumsBytesTimesFourthPowerOfTheirPosition) {
       {"\x82\xA0\x82\xA2", "4294957570"},
       {std::string(300, 'z'), "95716540"},  // the sum wraps at 32 bits
   };
-  for (const auto& c : cases) EXPECT_EQ(ToDoSystem::MakeHash(c.text), c.hash) << c.text.size();
+  for (const auto& c : cases) EXPECT_EQ(MakeHash(c.text), c.hash) << c.text.size();
 }
 
 ToDoEntry Entry(std::string hash, std::string icon, std::string color, std::string table,

@@ -1,0 +1,94 @@
+#include "platform/clipboard.h"
+
+#include <iconv.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace platform {
+
+namespace {
+
+// A helper that has not taken the text by then is given up on.
+constexpr int kHelperTimeoutMs = 3000;
+
+struct ClipboardHelper {
+  const char* display;  // the environment variable its desktop sets
+  std::vector<std::string> argv;
+};
+
+std::vector<std::string> SplitCommand(std::string_view command) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < command.size()) {
+    size_t start = command.find_first_not_of(" \t", pos);
+    if (start == std::string_view::npos) break;
+    size_t end = command.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = command.size();
+    words.emplace_back(command.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+bool HasVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::vector<std::string> DesktopHelper() {
+  static const ClipboardHelper kHelpers[] = {
+      {"WAYLAND_DISPLAY", {"wl-copy"}},
+      {"DISPLAY", {"xclip", "-selection", "clipboard"}},
+      {"DISPLAY", {"xsel", "--clipboard", "--input"}},
+  };
+  for (const ClipboardHelper& helper : kHelpers)
+    if (HasVariable(helper.display) && IsProgramAvailable(helper.argv[0])) return helper.argv;
+  return {};
+}
+
+// Wipes a buffer that held clipboard text (it may be a password).
+void Wipe(std::string& text) {
+  volatile char* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
+// Code page 932 bytes as UTF-8; false on a byte sequence that is not code
+// page 932.
+bool Cp932ToUtf8(std::string_view text, std::string& out) {
+  out.clear();
+  iconv_t converter = ::iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  // A character of code page 932 (one or two bytes) is at most three
+  // bytes of UTF-8.
+  out.resize(text.size() * 3);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  bool ok = ::iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  ::iconv_close(converter);
+  if (!ok) {
+    Wipe(out);
+    return false;
+  }
+  out.resize(out.size() - toLeft);
+  return true;
+}
+
+}  // namespace
+
+bool SetClipboardText(std::string_view text, std::string_view command) {
+  std::vector<std::string> argv = command.empty() ? DesktopHelper() : SplitCommand(command);
+  if (argv.empty()) return false;
+  std::string utf8;
+  if (!Cp932ToUtf8(text, utf8)) return false;
+  bool ok = RunWithInput(argv, utf8, kHelperTimeoutMs);
+  Wipe(utf8);
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "server/core/make_hash.h"
+
+#include <cstdint>
+
+std::string MakeHash(std::string_view text) {
+  // Wrapping 32-bit arithmetic, done unsigned so the overflow is defined.
+  uint32_t sum = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t power = static_cast<uint32_t>(i);
+    power = power * power * power * power;
+    int32_t byte = static_cast<signed char>(text[i]);
+    sum += static_cast<uint32_t>(byte) * power;
+  }
+  int32_t remainder = static_cast<int32_t>(sum) % 100000000;
+  std::string digits = std::to_string(static_cast<uint32_t>(remainder));
+  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
+  return digits;
+}

@@ -1,0 +1,172 @@
+// The main-frame pages that show stored items: a folder's items with their
+// copy buttons, edit, delete and move, and the edit form of one item. Every
+// stored value is escaped where it goes into markup; the password itself
+// only ever goes into the edit form.
+#include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
+#include "server/core/html_text.h"
+#include "server/core/icon_list.h"
+#include "server/core/params.h"
+#include "server/pass/pass_fields.h"
+#include "server/pass/pass_system.h"
+#include "server/pass/wipe.h"
+
+namespace {
+
+constexpr char kPageEnd[] = "</body></html>";
+constexpr char kCell[] = "style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">\r\n";
+
+// The address of a copy command for the item, as a button's script opens it.
+std::string CopyLink(const std::string& page, const char* what, const std::string& hash, const std::string& dir) {
+  return "'./" + page + "?system=Pass&mode=Copy&obj=" + what + "&item=" + hash + "&dir=" + dir + "'";
+}
+
+}  // namespace
+
+int PassSystem::WritePreviewPage(const std::string& params, RequestInfo& request) {
+  std::string dir;
+  if (!ReadField(params, "dir", kIdentifierLimit, true, false, dir)) return 0;
+  std::string out;
+  if (!StartGeneratedPage(out, request)) return 0;
+  std::string page = ReturnPageName(request);
+  // A folder deleted since the link was made shows an empty page.
+  if (const PassFolder* folder = FindFolder(dir)) {
+    for (const PassItem& item : folder->items) WriteItemBlock(out, item, page);
+    std::string id = EscapeHtml(folder->id);
+    out.append("\r\n<p align=\"right\"><br></p>");
+    out.append("\r\n<div align=\"right\"><form name=editdir method=\"POST\" action=\"./").append(page).append("\">\r\n");
+    out.append("<input type=hidden name=system value=\"Pass\">\r\n");
+    out.append("<input type=hidden name=mode value=\"EditDir\">\r\n");
+    out.append("<input type=hidden name=dir value=\"").append(id).append("\">\r\n");
+    out.append("<input type=text name=dirname size=20 class=\"input_form\" value=\"");
+    out.append(EscapeHtml(folder->name)).append("\">\r\n");
+    out.append("<input type=submit value=\"フォルダ名変更\"  class=\"input_form\">\r\n");
+    out.append("<input type=button value=\"フォルダ削除\"  class=\"input_form\" onClick=\"if(confirm('");
+    out.append("フォルダを削除すると全アイテムも削除されます。よろしいですか？')) location.href = './");
+    out.append(page).append("?system=Pass&mode=DelDir&dir=").append(id).append("';\">\r\n");
+  }
+  out.append(kPageEnd);
+  return PublishGeneratedPage(request, out);
+}
+
+void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const std::string& page) {
+  std::string hash = EscapeHtml(item.Hash);
+  std::string dir = EscapeHtml(item.Dir);
+  out.append("<script type=\"text/javascript\">\r\n<!--\r\n");
+  out.append("   function moveDir_").append(hash).append("() {\r\n");
+  out.append("      selurl=document.form_").append(hash).append(".select_").append(hash);
+  out.append(".options[document.form_").append(hash).append(".select_").append(hash);
+  out.append(".selectedIndex].value;\r\n");
+  out.append("      if (selurl != \"\" )location.href=selurl;\r\n   }\r\n// -->\r\n</script>\r\n");
+
+  out.append("<a name=\"").append(hash).append("\"><br></a>\r\n");
+  out.append("<table width=\"100%\" border=\"1\" cellpadding=\"10\" cellspacing=\"2\">\r\n");
+  out.append("<tr><td valign=\"top\">\r\n");
+  out.append("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n");
+  out.append("<form name=\"form_").append(hash).append("\">\r\n");
+  out.append("<tr><td colspan=4><p style=\"font-size: larger;\"><b>").append(EscapeHtml(item.ItemName));
+  out.append("</b></p></td><td align=\"right\">\r\n");
+  out.append("[<a href=\"").append(page).append("?system=Pass&mode=ShowItemEdit&dir=").append(dir);
+  out.append("&item=").append(hash).append("\">edit</a>]\r\n");
+  out.append("[<a href=\"").append(page).append("?system=Pass&mode=ItemDel&dir=").append(dir);
+  out.append("&item=").append(hash).append("\">del</a>]\r\n");
+  out.append("<select name=\"select_").append(hash).append("\" onChange=\"moveDir_").append(hash).append("()\">\r\n");
+  out.append("<option value=>move...\r\n");
+  for (const PassFolder& folder : folders) {
+    out.append("<option value=\"./").append(page).append("?system=Pass&mode=ItemMove&item=").append(hash);
+    out.append("&dir=").append(dir).append("&moveto=").append(EscapeHtml(folder.id)).append("\">");
+    out.append(EscapeHtml(folder.name)).append("\r\n");
+  }
+
+  out.append("</select></td></tr><tr><td rowspan=4 width=\"100\">\r\n");
+  if (!item.Icon.empty()) {
+    std::string icon = EscapeHtml(item.Icon);
+    out.append("<img src=\"./QuintabelleData/Icon/").append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
+  }
+  out.append("</td><td width=\"100\"><p align=\"right\">ID </p></td>\r\n");
+  out.append("<td width=\"150\" ").append(kCell);
+  out.append(item.ID.empty() ? "<br>" : EscapeHtml(item.ID)).append("</td><td width=\"60\">\r\n");
+  out.append("<input type=\"button\" value=\"コピー\" onClick=\"location.href=").append(CopyLink(page, "id", hash, dir));
+  out.append("\">\r\n</td><td rowspan=2>\r\n");
+  out.append("<input type=\"button\" value=\"ID+Pass コピー\" onClick=\"location.href=");
+  out.append(CopyLink(page, "idpass", hash, dir)).append("\">\r\n");
+
+  out.append("</td></tr><tr><td><p align=\"right\">Password</p></td>\r\n");
+  out.append("<td ").append(kCell);
+  // Never the password itself: one "*" for each of its bytes.
+  if (item.Password.empty())
+    out.append("<br>");
+  else
+    out.append(item.Password.size(), '*');
+  out.append("</td><td>\r\n");
+  out.append("<input type=\"button\" value=\"コピー\" onClick=\"location.href=").append(CopyLink(page, "pass", hash, dir));
+  out.append("\">\r\n");
+
+  out.append("</td></tr><tr><td><p align=\"right\">URL</p></td>\r\n");
+  out.append("<td colspan=4 ").append(kCell);
+  if (item.URL.empty()) {
+    out.append("<br>");
+  } else {
+    std::string url = EscapeHtml(item.URL);
+    out.append("<a href=\"").append(url).append("\" target=\"_blank\">").append(url).append("</a>\r\n");
+  }
+
+  out.append("</td></tr><tr><td><p align=\"right\">メモ</p></td>\r\n");
+  out.append("<td colspan=4 ").append(kCell);
+  out.append(item.Memo.empty() ? "<br>" : TextToHtml(item.Memo));
+  out.append("\r\n</td></tr></form></table></td></tr></table>\r\n");
+}
+
+int PassSystem::WriteItemEditPage(const std::string& params, RequestInfo& request) {
+  std::string hash;
+  PassFolder* folder = FindLinkedFolder(params, hash);
+  if (folder == nullptr) return 0;
+  // An item deleted since the link was made gives an empty form.
+  PassItem item;
+  size_t found = FindItem(*folder, hash);
+  if (found < folder->items.size()) item = folder->items[found];
+  folder->expanded = true;
+
+  // The form holds the password: its text is wiped once it is written out.
+  std::string out;
+  WipeOnExit wipePage(out);
+  if (!StartGeneratedPage(out, request)) return 0;
+  out.append("\r\n<h2>[アイテムの編集]</h2>\r\n<p>*は必須項目です。</p>\r\n");
+  out.append("<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  out.append("<input type=hidden name=system value=\"Pass\">\r\n");
+  out.append("<input type=hidden name=mode value=\"ItemEdit\">\r\n");
+  out.append("<input type=hidden name=Hash value=\"").append(EscapeHtml(item.Hash)).append("\">\r\n");
+  out.append("<input type=hidden name=OldDir value=\"").append(EscapeHtml(item.Dir)).append("\">\r\n");
+  out.append("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n");
+  out.append("<tr><td align=\"right\">*アイテム名</td><td><input type=\"text\" size=20 name=\"ItemName\" ");
+  out.append("class=\"input_form\" value=\"").append(EscapeHtml(item.ItemName)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">*フォルダ</td><td><select name=\"Dir\" class=\"input_form\">\r\n");
+  for (const PassFolder& f : folders) {
+    out.append("<option value=\"").append(EscapeHtml(f.id)).append(f.id == item.Dir ? "\" selected>" : "\">");
+    out.append(EscapeHtml(f.name)).append("\r\n");
+  }
+  out.append("</select></td></tr>\r\n<tr><td colspan=2><br></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">ID</td><td><input type=\"text\" size=20 name=\"ID\" class=\"input_form\" value=\"");
+  out.append(EscapeHtml(item.ID)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">Password</td><td><input type=\"text\" size=20 name=\"Password\" ");
+  out.append("class=\"input_form\" value=\"").append(EscapeHtml(item.Password)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form\" value=\"");
+  out.append(EscapeHtml(item.URL)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 ");
+  out.append("class=\"input_form\">").append(EscapeTextArea(item.Memo)).append("</textarea></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n");
+  // The icon is stored as the form sent it: a name with a blank or a
+  // Japanese character is kept form-encoded, and still marks its option,
+  // or the next save would drop the icon.
+  std::string storedIcon = DecodeFormValue(item.Icon);
+  for (const std::string& name : ListIcons()) {
+    std::string shown = EscapeHtml(name);
+    bool selected = name == item.Icon || name == storedIcon;
+    out.append("<option value=\"").append(shown).append(selected ? "\" selected>" : "\">");
+    out.append(shown).append("\r\n");
+  }
+  out.append("</td></tr><tr><td align=\"center\" colspan=2><input type=submit value=\"作成\" class=\"input_form\">\r\n");
+  out.append("</table></form>\r\n");
+  out.append(kPageEnd);
+  return PublishGeneratedPage(request, out);
+}
