@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/notify.h"
 #include "platform/signals.h"
-#include "server/core/portal_app.h"
+#include "server/portal/portal_app.h"
 #include "server/core/request_parser.h"
 
 namespace {

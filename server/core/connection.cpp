@@ -3,7 +3,7 @@
 #include "server/core/data_paths.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
-#include "server/core/portal_app.h"
+#include "server/portal/portal_app.h"
 #include "server/core/request_guard.h"
 #include "server/core/request_parser.h"
 #include "server/core/response.h"

@@ -1,8 +1,8 @@
 // Page templates: the marker test and the copy with blocks after tags.
 #include <string>
 
-#include "server/core/custom_tags.h"
-#include "server/core/portal.h"
+#include "server/portal/custom_tags.h"
+#include "server/portal/portal.h"
 #include "server/core/sjis.h"
 
 namespace {

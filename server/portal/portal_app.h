@@ -7,8 +7,8 @@
 
 #include "platform/instance_lock.h"
 #include "platform/socket.h"
-#include "server/core/options.h"
-#include "server/core/portal.h"
+#include "server/portal/options.h"
+#include "server/portal/portal.h"
 
 class PortalApp {
  public:

@@ -1,5 +1,5 @@
 // Start-up in its fixed order, and the end of the program.
-#include "server/core/portal_app.h"
+#include "server/portal/portal_app.h"
 
 #include "platform/file.h"
 #include "platform/notify.h"
