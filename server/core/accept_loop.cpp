@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/notify.h"
 #include "platform/signals.h"
-#include "server/portal/portal_app.h"
+#include "server/core/http_server.h"
 #include "server/core/request_parser.h"
 
 namespace {
@@ -58,7 +58,7 @@ ReadState ReadRequestText(PendingConnection& pending) {
 
 }  // namespace
 
-void PortalApp::Serve(platform::Socket& connection, const std::string& received) {
+void HttpServer::Serve(platform::Socket& connection, const std::string& received) {
   try {
     HandleConnection(connection, received);
   } catch (const std::bad_alloc&) {
@@ -71,11 +71,11 @@ void PortalApp::Serve(platform::Socket& connection, const std::string& received)
   CloseConnection(connection, !exact);
 }
 
-bool PortalApp::AcceptLoop(platform::Socket& listener) {
+bool HttpServer::Run(platform::Socket& listener) {
   std::vector<PendingConnection> pending;  // in order of acceptance
   std::vector<int> fds;
   std::vector<bool> ready;
-  while (portal.quitRequested == 0 && !platform::StopSignalled()) {
+  while (!site_.QuitRequested() && !platform::StopSignalled()) {
     fds.assign(1, listener.Fd());
     int64_t now = platform::MonotonicMs();
     int64_t wait = kMaxWaitMs;
@@ -93,7 +93,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
     for (size_t i = 0; i < pending.size(); ++i) {
       PendingConnection& p = pending[i];
       ReadState state = ready[i + 1] ? ReadRequestText(p) : ReadState::Waiting;
-      if (state == ReadState::Complete && portal.quitRequested == 0) {
+      if (state == ReadState::Complete && !site_.QuitRequested()) {
         Serve(p.socket, p.received);
       } else if (state == ReadState::Waiting && now < p.deadlineMs) {
         if (kept != i) pending[kept] = std::move(p);
@@ -103,7 +103,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
       }
     }
     pending.resize(kept);
-    if (portal.quitRequested != 0) break;
+    if (site_.QuitRequested()) break;
     if (!ready[0]) continue;
 
     for (;;) {
@@ -123,7 +123,7 @@ bool PortalApp::AcceptLoop(platform::Socket& listener) {
       ReadState state = ReadRequestText(fresh);
       if (state == ReadState::Complete) {
         Serve(fresh.socket, fresh.received);
-        if (portal.quitRequested != 0) break;
+        if (site_.QuitRequested()) break;
         continue;
       }
       if (state == ReadState::Failed) {

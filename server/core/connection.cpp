@@ -1,9 +1,9 @@
 // One request: checks, dispatch to the modules, and the answer.
 #include "platform/file.h"
 #include "server/core/data_paths.h"
+#include "server/core/http_server.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
-#include "server/portal/portal_app.h"
 #include "server/core/request_guard.h"
 #include "server/core/request_parser.h"
 #include "server/core/response.h"
@@ -30,7 +30,7 @@ bool CarriesSystem(const std::string& params) {
 
 }  // namespace
 
-void PortalApp::HandleConnection(platform::Socket& connection, std::string_view received) {
+void HttpServer::HandleConnection(platform::Socket& connection, std::string_view received) {
   RequestInfo request;
   ParseRequest(request, received.substr(0, kRequestTextLimit));
   bool isGet = request.method == "GET";
@@ -69,7 +69,7 @@ void PortalApp::HandleConnection(platform::Socket& connection, std::string_view 
     AnswerPost(connection, request, body);
 }
 
-bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
+bool HttpServer::ReadPostBody(std::string& body, std::string_view received,
                              const RequestInfo& request, platform::Socket& connection) {
   bool found = false;
   std::string_view first = BodyInRequestText(received, request.contentLength, found);
@@ -92,10 +92,9 @@ bool PortalApp::ReadPostBody(std::string& body, std::string_view received,
   return true;
 }
 
-void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
-  portal.Dispatch(request.target, request);
-  if (portal.pass.noContent != 0) {
-    portal.pass.noContent = 0;
+void HttpServer::AnswerGet(platform::Socket& connection, RequestInfo& request) {
+  site_.Dispatch(request.target, request);
+  if (site_.TakeNoContent()) {
     SendNoContent(connection);
     return;
   }
@@ -113,7 +112,7 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
   if (inMemory) page.Close();
   // A page that a module generated is final: it is never rendered again.
   bool isTemplate = path != kScratchPage &&
-                    (inMemory ? portal.HasMarker(content) : portal.HasCustomTags(page));
+                    (inMemory ? site_.HasMarker(content) : site_.HasCustomTags(page));
   if (!isTemplate) {
     if (inMemory)
       SendPage(connection, content, path);
@@ -123,9 +122,9 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
     RenderSink sink(kScratchPage, kRenderMemoryLimit, std::move(renderBuffer_));
     std::string pageName(BaseName(path));
     if (inMemory)
-      portal.RenderPage(content, pageName, sink);
+      site_.RenderPage(content, pageName, sink);
     else
-      portal.RenderPage(page, pageName, sink);
+      site_.RenderPage(page, pageName, sink);
     if (sink.Spilled()) scratchMayExist_ = true;
     SendRendered(connection, sink);
     renderBuffer_ = sink.TakeBuffer();
@@ -137,7 +136,7 @@ void PortalApp::AnswerGet(platform::Socket& connection, RequestInfo& request) {
   scratchMayExist_ = false;
 }
 
-void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {
+void HttpServer::SendRendered(platform::Socket& connection, RenderSink& sink) {
   if (!sink.Spilled()) {
     SendPage(connection, sink.Memory(), kScratchPage);
     return;
@@ -147,12 +146,11 @@ void PortalApp::SendRendered(platform::Socket& connection, RenderSink& sink) {
   if (rendered.IsOpen()) SendFile(connection, rendered, kScratchPage);
 }
 
-void PortalApp::AnswerPost(platform::Socket& connection, RequestInfo& request,
+void HttpServer::AnswerPost(platform::Socket& connection, RequestInfo& request,
                            const std::string& body) {
-  if (portal.Dispatch(body, request) != 0) {
+  if (site_.Dispatch(body, request) != 0) {
     std::string cookie;
-    bool withCookie = portal.pass.cookiePending != 0;
-    if (withCookie) cookie = portal.pass.TakeSessionCookie();
+    bool withCookie = site_.TakeSessionCookie(cookie);
     SendText(connection, RedirectHeaders(request.host, request.filePath, withCookie ? &cookie : nullptr));
     return;
   }

@@ -5,6 +5,7 @@
 #include "platform/notify.h"
 #include "platform/profile.h"
 #include "platform/signals.h"
+#include "server/core/http_server.h"
 #include "server/core/sjis.h"
 
 namespace {
@@ -61,7 +62,8 @@ int PortalApp::Start() {
     case platform::ListenError::Listen:
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
-  if (!AcceptLoop(listener))
+  HttpServer server(portal);
+  if (!server.Run(listener))
     return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
   return 0;
 }
