@@ -11,7 +11,10 @@
 namespace {
 
 constexpr int kDefaultPort = 80;
-constexpr int kBacklog = 5;
+// Connections the system completes before the loop takes them. A browser
+// opens several at once; with a short queue the rest would wait a second
+// or more for their retry while the machine is busy.
+constexpr int kBacklog = 256;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
