@@ -1,8 +1,8 @@
 // Start-up work of the portal.
 #include "platform/file.h"
 #include "platform/profile.h"
-#include "server/portal/custom_tags.h"
 #include "server/core/data_paths.h"
+#include "server/portal/custom_tags.h"
 #include "server/portal/portal.h"
 
 void Portal::Init(const std::string& settingsPath) {
