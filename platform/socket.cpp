@@ -53,6 +53,12 @@ long Socket::Send(std::string_view first, std::string_view second, bool more) {
 
 long Socket::SendFile(File& file, int64_t& offset, int64_t end) {
   if (offset >= end) return 0;
+  // The last short segment of a file goes out at once, not after the ACK
+  // of the one before it.
+  if (offset == 0) {
+    int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   for (;;) {
     off_t at = static_cast<off_t>(offset);
     ssize_t n = ::sendfile(fd_, file.Fd(), &at, static_cast<size_t>(end - offset));
@@ -123,10 +129,6 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
     return Socket();
   }
   peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
-  // Answers leave as soon as they are written; headers before a file body
-  // are held back by MSG_MORE instead.
-  int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return Socket(fd);
 }
 
