@@ -138,15 +138,23 @@ bool HttpServer::StartAnswer(Connection& c, int64_t now) {
   size_t answering = 0;
   Connection* stalled = nullptr;
   for (Connection& other : connections_) {
-    if (!other.answering) continue;
+    if (!other.answering || other.deadlineMs == 0) continue;
     ++answering;
     if (stalled == nullptr || other.deadlineMs < stalled->deadlineMs) stalled = &other;
   }
   // Given up at the next look at the deadlines.
   if (answering >= kMaxAnswering) stalled->deadlineMs = 0;
   c.answering = true;
-  c.deadlineMs = now + kSendStallMs;
+  int64_t started = platform::MonotonicMs();
   Handle(c);
+  // While a module works (or waits for the user) no other connection is
+  // served, so that time does not count against them.
+  int64_t spent = platform::MonotonicMs() - started;
+  if (spent > 0)
+    for (Connection& other : connections_)
+      if (other.deadlineMs != 0) other.deadlineMs += spent;
+  now += spent;
+  c.deadlineMs = now + kSendStallMs;
   return Send(c, now);
 }
 
