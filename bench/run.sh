@@ -8,8 +8,10 @@
 #   (b) quintabelle serving the rendered demo page (demo/index.html) with
 #       data in every block (bench/make-portal-data.sh),
 #   (c) nginx with one worker process serving the same 10 KiB file,
-# then prints requests/second, the ratios static/nginx and rendered/static,
-# and the server's peak memory (VmHWM) after the load, against the targets:
+# then prints requests/second, the server's CPU time per request (user and
+# system time from /proc/PID/stat over the measured runs; for nginx, its
+# worker's), the ratios static/nginx and rendered/static, and the server's
+# peak memory (VmHWM) after the load, against the targets:
 #   static >= nginx (one worker), rendered >= 0.5 x static, peak memory < 4 MiB.
 #
 # This is a benchmark, not a test: it measures and prints. It exits non-zero
@@ -38,6 +40,8 @@
 #                   before loading (default 30)
 #   BENCH_NO_BUILD  set to 1 to reuse build-bench/ as it is
 #   BENCH_NO_PIN    set to 1 not to pin servers/ab to separate CPUs
+#   BENCH_SERVER    a quintabelle binary to measure instead of build-bench/'s
+#                   (say, one built from an earlier commit, for comparison)
 
 set -euo pipefail
 
@@ -49,6 +53,7 @@ BENCH_WARMUP=${BENCH_WARMUP:-1}
 BENCH_QUIET_WAIT=${BENCH_QUIET_WAIT:-30}
 BENCH_NO_BUILD=${BENCH_NO_BUILD:-0}
 BENCH_NO_PIN=${BENCH_NO_PIN:-0}
+BENCH_SERVER=${BENCH_SERVER:-}
 
 STATIC_SIZE=10240 # bytes of the generated static page
 MEM_TARGET_KB=4096
@@ -79,8 +84,8 @@ if [ ${#need_apt[@]} -gt 0 ]; then
     log "installing from Debian: ${need_apt[*]}"
     [ "$(id -u)" = 0 ] || die "need root to install: ${need_apt[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${need_apt[@]}" >/dev/null
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need_apt[@]}" >/dev/null
 fi
 NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 
@@ -95,7 +100,7 @@ if [ "$BENCH_NO_BUILD" != 1 ]; then
     # (built by default) would double the build time.
     cmake --build build-bench -j2 --target quintabelle >/dev/null
 fi
-SERVER=$root/build-bench/quintabelle
+SERVER=${BENCH_SERVER:-$root/build-bench/quintabelle}
 [ -x "$SERVER" ] || die "no server binary at $SERVER"
 
 # ---------------------------------------------------------- temp + cleanup --
@@ -294,7 +299,7 @@ own_ticks() {
 }
 now_ticks() { awk -v h="$clk_tck" '{printf "%d", $1 * h}' /proc/uptime; }
 
-declare -A RPS RUNS OTHERS
+declare -A RPS RUNS OTHERS CPU
 # The three cases take turns run by run (nginx, static, rendered, nginx, ...)
 # so that a burst of other work on the machine hits all of them alike rather
 # than one whole case; the median of each case's runs is kept.
@@ -302,20 +307,24 @@ CASES=(nginx static render)
 declare -A NAME=([nginx]="nginx 1 worker" [static]="quintabelle static" [render]="quintabelle rendered")
 declare -A URL=([nginx]=$n_static [static]=$q_static [render]=$q_render)
 declare -A PID=([nginx]=$nginx_pid [static]=$server_pid [render]=$server_pid)
+# Whose CPU time a request costs: the server itself, or nginx's one worker.
+nginx_worker_pid=$(awk '{print $1}' "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null || true)
+declare -A WORKER=([nginx]=${nginx_worker_pid:-$nginx_pid} [static]=$server_pid [render]=$server_pid)
 measure_conc() { # conc
-    local c=$1 k r complete length other non2xx line b0 o0 t0
-    declare -A runs=() req=() len=() oth=() n2x=() busy=() own=() wall=()
+    local c=$1 k r complete length other non2xx line b0 o0 t0 s0
+    declare -A runs=() req=() len=() oth=() n2x=() busy=() own=() wall=() srv=()
     for k in "${CASES[@]}"; do
         ab_once "$c" "$BENCH_WARMUP" 100000 "${URL[$k]}" >/dev/null
-        runs[$k]=""; req[$k]=0; len[$k]=0; oth[$k]=0; n2x[$k]=0; busy[$k]=0; own[$k]=0; wall[$k]=0
+        runs[$k]=""; req[$k]=0; len[$k]=0; oth[$k]=0; n2x[$k]=0; busy[$k]=0; own[$k]=0; wall[$k]=0; srv[$k]=0
     done
     for _ in $(seq "$BENCH_RUNS"); do
         for k in "${CASES[@]}"; do
-            b0=$(busy_ticks); o0=$(own_ticks); t0=$(now_ticks)
+            b0=$(busy_ticks); o0=$(own_ticks); t0=$(now_ticks); s0=$(proc_ticks "${WORKER[$k]}")
             # command substitution (not <(...)) so ab is reaped, and its CPU time counted, at once
             line=$(ab_once "$c" "$BENCH_SECONDS" "$BENCH_REQUESTS" "${URL[$k]}")
             busy[$k]=$((busy[$k] + $(busy_ticks) - b0)); own[$k]=$((own[$k] + $(own_ticks) - o0))
             wall[$k]=$((wall[$k] + $(now_ticks) - t0))
+            srv[$k]=$((srv[$k] + $(proc_ticks "${WORKER[$k]}") - s0))
             read -r r complete length other non2xx <<<"$line"
             runs[$k]+="$r "
             req[$k]=$((req[$k] + complete)); len[$k]=$((len[$k] + length))
@@ -327,13 +336,17 @@ measure_conc() { # conc
         OTHERS[$k:$c]=$(awk -v b="${busy[$k]}" -v o="${own[$k]}" -v t="${wall[$k]}" \
             'BEGIN{ x = (t > 0) ? 100 * (b - o) / t : 0; if (x < 0) x = 0; printf "%.0f", x }')
         RPS[$k:$c]=$(tr ' ' '\n' <<<"${runs[$k]}" | grep . | median)
+        # Ticks are 1/CLK_TCK s: over a few thousand requests a run they
+        # give the cost per request to within a few percent.
+        CPU[$k:$c]=$(awk -v t="${srv[$k]}" -v h="$clk_tck" -v n="${req[$k]}" \
+            'BEGIN{ if (n > 0) printf "%.1f", t * 1e6 / h / n; else print "n/a" }')
         RUNS[$k:$c]=${runs[$k]}
         [ "${oth[$k]}" -gt 0 ] && notes+=" FAILED(connect/receive/exception)=${oth[$k]}"
         [ "${len[$k]}" -gt 0 ] && notes+=" size-varied=${len[$k]}"
         [ "${n2x[$k]}" -gt 0 ] && notes+=" NON-2XX=${n2x[$k]}"
         kill -0 "${PID[$k]}" 2>/dev/null || notes+=" SERVER EXITED"
-        printf '  c=%-3s %-22s runs: %-30s median %8.0f req/s  (%s requests; others %s%% CPU)%s\n' \
-            "$c" "${NAME[$k]}" "${runs[$k]}" "${RPS[$k:$c]}" "${req[$k]}" "${OTHERS[$k:$c]}" "$notes"
+        printf '  c=%-3s %-22s runs: %-30s median %8.0f req/s, %6s us CPU/req  (%s requests; others %s%% CPU)%s\n' \
+            "$c" "${NAME[$k]}" "${runs[$k]}" "${RPS[$k:$c]}" "${CPU[$k:$c]}" "${req[$k]}" "${OTHERS[$k:$c]}" "$notes"
     done
 }
 
@@ -363,7 +376,7 @@ if kill -0 "$server_pid" 2>/dev/null; then
     hwm=$(status_kb "$server_pid" VmHWM)
     rss=$(status_kb "$server_pid" VmRSS)
 fi
-nginx_worker=$(awk '{print $1}' "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null || true)
+nginx_worker=$nginx_worker_pid
 nginx_hwm=
 [ -n "$nginx_worker" ] && nginx_hwm=$(status_kb "$nginx_worker" VmHWM)
 
@@ -384,6 +397,15 @@ row() { # label key
 row "nginx, 1 worker, static" nginx
 row "quintabelle static" static
 row "quintabelle rendered" render
+echo "Server CPU time per request (us, user + system, over the measured runs)"
+cpu_row() { # label key
+    printf '  %-26s' "$1"
+    for c in $BENCH_CONC; do printf '%12s' "${CPU[$2:$c]}"; done
+    printf '\n'
+}
+cpu_row "nginx worker, static" nginx
+cpu_row "quintabelle static" static
+cpu_row "quintabelle rendered" render
 # Ratios: of the medians, and the median of the ratios within each round of
 # turns (runs a few seconds apart see the same background load, so the
 # paired figure is the steadier one on a busy machine; the verdict uses it).

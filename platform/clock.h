@@ -18,9 +18,10 @@ std::time_t MakeLocal(std::tm& fields);
 // strftime with the classic locale, whatever the user's locale says:
 // weekday and month names stay English. Empty on failure.
 std::string FormatTime(const char* pattern, const std::tm& fields);
-// "Www, DD Month YYYY HH:MM:SS" of a UTC time with the classic English
-// names, as FormatTime would give it, without consulting the time zone
-// files on every call.
+// "Www, DD Mon YYYY HH:MM:SS" of a UTC time with the classic English
+// abbreviations (the fixed date form of HTTP without its " GMT"), as
+// FormatTime would give it, without consulting the time zone files on
+// every call.
 std::string FormatUtcDate(const std::tm& utc);
 void SeedRandom(unsigned seed);
 int Random();

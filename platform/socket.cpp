@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,23 +15,6 @@
 #include "platform/file.h"
 
 namespace platform {
-
-namespace {
-
-// A peer that stops reading may hold the single-threaded server only this
-// long per blocked send.
-constexpr int kSendStallSeconds = 10;
-
-bool WaitWritable(int fd) {
-  struct pollfd p = {fd, POLLOUT, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, kSendStallSeconds * 1000);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
-
-}  // namespace
 
 Socket& Socket::operator=(Socket&& other) noexcept {
   if (this != &other) {
@@ -51,36 +35,42 @@ long Socket::Receive(char* buffer, size_t size) {
   }
 }
 
-bool Socket::SendAll(std::string_view data, bool more) {
-  int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
-  while (!data.empty()) {
-    ssize_t n = ::send(fd_, data.data(), data.size(), flags);
-    if (n > 0) {
-      data.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(fd_)) continue;
-    return false;
+long Socket::Send(std::string_view first, std::string_view second, bool more) {
+  struct iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                           {const_cast<char*>(second.data()), second.size()}};
+  struct msghdr message = {};
+  message.msg_iov = parts;
+  message.msg_iovlen = second.empty() ? 1 : 2;
+  int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0);
+  for (;;) {
+    ssize_t n = ::sendmsg(fd_, &message, flags);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return -2;
+    return -1;
   }
-  return true;
 }
 
-bool Socket::SendFileBody(File& file, int64_t length) {
+long Socket::SendFile(File& file, int64_t& offset, int64_t end) {
+  if (offset >= end) return 0;
   // The last short segment of a file goes out at once, not after the ACK
   // of the one before it.
-  int on = 1;
-  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  off_t offset = 0;
-  while (offset < length) {
-    ssize_t n = ::sendfile(fd_, file.Fd(), &offset, static_cast<size_t>(length - offset));
-    if (n > 0) continue;
-    if (n == 0) return false;  // the file shrank under us
-    if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(fd_)) continue;
-    return false;
+  if (offset == 0) {
+    int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
-  return true;
+  for (;;) {
+    off_t at = static_cast<off_t>(offset);
+    ssize_t n = ::sendfile(fd_, file.Fd(), &at, static_cast<size_t>(end - offset));
+    if (n > 0) {
+      offset = at;
+      return static_cast<long>(n);
+    }
+    if (n == 0) return -1;  // the file shrank under us
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return -2;
+    return -1;
+  }
 }
 
 void Socket::DrainPending() {
@@ -142,23 +132,15 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
   return Socket(fd);
 }
 
-bool WaitReadable(const std::vector<int>& fds, int timeoutMs, std::vector<bool>& ready) {
-  std::vector<struct pollfd> polls(fds.size());
-  for (size_t i = 0; i < fds.size(); ++i) polls[i] = {fds[i], POLLIN, 0};
-  ready.assign(fds.size(), false);
+bool WaitReady(std::vector<Waiting>& waits, int timeoutMs) {
+  // One thread serves: the poll list is kept for the next wait.
+  static std::vector<struct pollfd> polls;
+  polls.resize(waits.size());
+  for (size_t i = 0; i < waits.size(); ++i)
+    polls[i] = {waits[i].fd, static_cast<short>(waits[i].forWrite ? POLLOUT : POLLIN), 0};
   int n = ::poll(polls.data(), polls.size(), timeoutMs);
-  if (n < 0) return errno != EINTR;
-  for (size_t i = 0; i < fds.size(); ++i) ready[i] = polls[i].revents != 0;
-  return true;
-}
-
-bool WaitReadable(const Socket& socket, int timeoutMs) {
-  struct pollfd p = {socket.Fd(), POLLIN, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
+  for (size_t i = 0; i < waits.size(); ++i) waits[i].ready = n > 0 && polls[i].revents != 0;
+  return n >= 0 || errno != EINTR;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// TCP sockets: listening, accepting, readiness waits and sending.
+// TCP sockets: listening, accepting, readiness waits and sending. Every
+// call returns at once: the server waits for many sockets in one place.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +28,15 @@ class Socket {
   // One receive of at most size bytes: the count, 0 when the peer closed,
   // -1 on error, -2 when nothing is there yet (the socket never blocks).
   long Receive(char* buffer, size_t size);
-  // Sends everything; false when the peer went away or stalled too long.
-  // more: further data follows at once, so the kernel may hold back a
-  // short segment (headers before a file body).
-  bool SendAll(std::string_view data, bool more = false);
-  // Sends length bytes of file from its start.
-  bool SendFileBody(File& file, int64_t length);
+  // One send of first and then second, as far as the socket takes them:
+  // the count sent, -2 when the socket takes nothing now, -1 when the peer
+  // went away. more: further data follows at once, so the kernel may hold
+  // back a short segment (headers before a file body).
+  long Send(std::string_view first, std::string_view second = {}, bool more = false);
+  // Sends file bytes from offset up to end as far as the socket takes them,
+  // moving offset on: the count sent, -2 when the socket takes nothing now,
+  // -1 on failure (also when the file shrank under us).
+  long SendFile(File& file, int64_t& offset, int64_t end);
   // Reads and drops whatever has already arrived, so that closing does
   // not reset the connection under an answer still in flight.
   void DrainPending();
@@ -55,10 +59,16 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal);
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
 
-// Waits until one of fds is readable or timeoutMs passes; ready[i] tells
-// which. Returns false only when interrupted by a signal.
-bool WaitReadable(const std::vector<int>& fds, int timeoutMs, std::vector<bool>& ready);
-// Waits for one socket to become readable; false on time-out.
-bool WaitReadable(const Socket& socket, int timeoutMs);
+// One socket to wait for: readable, or writable when forWrite. ready is
+// set when it is (or when it failed, which the next call then tells).
+struct Waiting {
+  int fd = -1;
+  bool forWrite = false;
+  bool ready = false;
+};
+
+// Waits until one of the sockets is ready or timeoutMs passes. Returns
+// false only when interrupted by a signal.
+bool WaitReady(std::vector<Waiting>& waits, int timeoutMs);
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 
 #include "platform/file.h"
 #include "platform/notify.h"
-#include "server/core/options.h"
-#include "server/core/portal_app.h"
+#include "server/portal/options.h"
+#include "server/portal/portal_app.h"
 
 int main(int argc, char** argv) {
   AppOptions options;

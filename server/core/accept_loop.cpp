@@ -1,142 +1,185 @@
-// The accept loop. Connections are accepted as they come, but a request is
-// handled only once its text has arrived, so a browser's idle spare
-// connection never holds the server. Requests are still served strictly
-// one at a time, in the order their connections were accepted.
-#include <exception>
-#include <new>
-#include <vector>
+// The accept loop. Every socket waits in one place: connections are
+// accepted as they come, requests are read as their bytes arrive and
+// answers written as the clients take them. A request reaches the modules
+// only once it is whole, one at a time, in the order the requests became
+// whole.
+#include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/notify.h"
 #include "platform/signals.h"
-#include "server/core/portal_app.h"
-#include "server/core/request_parser.h"
+#include "server/core/http_server.h"
 
 namespace {
 
-// A connection that sends no complete request within this time is closed
-// without an answer.
+// A request must be whole this long after its first byte; a connection
+// that sends nothing is closed this long after it was accepted.
 constexpr int64_t kRequestTimeoutMs = 10000;
-// Idle connections kept at most; the oldest goes first beyond that.
-constexpr size_t kMaxPending = 64;
+// An answer the client takes no byte of for this long is given up.
+constexpr int64_t kSendStallMs = 10000;
+// Connections waiting for their request. Browsers open spare connections
+// ahead of need; beyond this the one that has waited longest without a
+// byte goes.
+constexpr size_t kMaxWaiting = 256;
+// Answers under way. Beyond this the one that has gone longest without
+// progress is given up, so that clients that never read hold no more than
+// this many files and pages.
+constexpr size_t kMaxAnswering = 64;
 // The longest single wait, so that a stop signal arriving just before a
 // wait is seen soon.
 constexpr int64_t kMaxWaitMs = 1000;
 
-struct PendingConnection {
-  platform::Socket socket;
-  std::string received;
-  int64_t deadlineMs = 0;
-};
-
-// A request is complete at its blank line, at the collection limit, or
-// when the peer stopped sending.
-bool RequestComplete(const std::string& received) {
-  return received.size() >= kHeaderBlockLimit || received.find("\r\n\r\n") != std::string::npos;
-}
-
-// drain: bytes beyond the request may still wait unread; they are read
-// first, or closing would reset the connection under the answer.
-void CloseConnection(platform::Socket& socket, bool drain = true) {
-  if (drain) socket.DrainPending();
-  socket.ShutdownBoth();
-  socket.Close();
-}
-
-enum class ReadState { Waiting, Complete, Failed };
-
-ReadState ReadRequestText(PendingConnection& pending) {
-  char buffer[kHeaderBlockLimit];
-  size_t room = kHeaderBlockLimit - pending.received.size();
-  long n = pending.socket.Receive(buffer, room);
-  if (n == -2) return ReadState::Waiting;
-  if (n < 0) return ReadState::Failed;
-  if (n == 0) return pending.received.empty() ? ReadState::Failed : ReadState::Complete;
-  pending.received.append(buffer, static_cast<size_t>(n));
-  return RequestComplete(pending.received) ? ReadState::Complete : ReadState::Waiting;
-}
-
 }  // namespace
 
-void PortalApp::Serve(platform::Socket& connection, const std::string& received) {
-  try {
-    HandleConnection(connection, received);
-  } catch (const std::bad_alloc&) {
-    platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
-  } catch (const std::exception&) {
-    // One failed request must not end the server; its connection just closes.
+bool HttpServer::Run(platform::Socket& listener) {
+  for (;;) {
+    bool stopping = site_.QuitRequested() || platform::StopSignalled();
+    if (stopping) {
+      // No new request is taken; the answers under way are finished.
+      std::erase_if(connections_, [this](Connection& c) {
+        if (!c.answering) Close(c, false);
+        return !c.answering;
+      });
+      if (connections_.empty()) return true;
+    }
+    int64_t now = platform::MonotonicMs();
+    waits_.clear();
+    bool listening = !stopping;
+    if (listening) waits_.push_back({listener.Fd(), false, false});
+    int64_t wait = kMaxWaitMs;
+    for (const Connection& c : connections_) {
+      waits_.push_back({c.socket.Fd(), c.answering, false});
+      wait = std::min(wait, std::max<int64_t>(0, c.deadlineMs - now));
+    }
+    if (!platform::WaitReady(waits_, static_cast<int>(wait))) continue;
+
+    now = platform::MonotonicMs();
+    size_t first = listening ? 1 : 0;
+    size_t count = connections_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+      Connection& c = connections_[i];
+      bool keep = true;
+      if (waits_[first + i].ready) keep = c.answering ? Send(c, now) : Receive(c, now);
+      if (keep && now >= c.deadlineMs) {
+        Close(c, false);
+        keep = false;
+      }
+      if (!keep) continue;
+      if (kept != i) connections_[kept] = std::move(c);
+      ++kept;
+    }
+    connections_.resize(kept);
+    if (listening && waits_[0].ready && !AcceptWaiting(listener, now)) return false;
   }
-  // A GET that ended at its blank line left nothing unread.
-  bool exact = received.starts_with("GET ") && received.ends_with("\r\n\r\n");
-  CloseConnection(connection, !exact);
 }
 
-bool PortalApp::AcceptLoop(platform::Socket& listener) {
-  std::vector<PendingConnection> pending;  // in order of acceptance
-  std::vector<int> fds;
-  std::vector<bool> ready;
-  while (portal.quitRequested == 0 && !platform::StopSignalled()) {
-    fds.assign(1, listener.Fd());
-    int64_t now = platform::MonotonicMs();
-    int64_t wait = kMaxWaitMs;
-    for (const PendingConnection& p : pending) {
-      fds.push_back(p.socket.Fd());
-      int64_t left = p.deadlineMs > now ? p.deadlineMs - now : 0;
-      if (left < wait) wait = left;
-    }
-    if (!platform::WaitReadable(fds, static_cast<int>(wait), ready)) continue;
-
-    // Requests first, oldest connection first; a stop ends the loop at once.
-    // Those still waiting move up in place, keeping their order.
-    now = platform::MonotonicMs();
-    size_t kept = 0;
-    for (size_t i = 0; i < pending.size(); ++i) {
-      PendingConnection& p = pending[i];
-      ReadState state = ready[i + 1] ? ReadRequestText(p) : ReadState::Waiting;
-      if (state == ReadState::Complete && portal.quitRequested == 0) {
-        Serve(p.socket, p.received);
-      } else if (state == ReadState::Waiting && now < p.deadlineMs) {
-        if (kept != i) pending[kept] = std::move(p);
-        ++kept;
-      } else {
-        CloseConnection(p.socket);
-      }
-    }
-    pending.resize(kept);
-    if (portal.quitRequested != 0) break;
-    if (!ready[0]) continue;
-
-    for (;;) {
-      uint32_t peer = 0;
-      bool fatal = false;
-      platform::Socket connection = platform::Accept(listener, peer, fatal);
-      if (fatal) return false;
-      if (!connection.IsOpen()) break;
-      // Only this machine's own loopback address is served; anyone else is
-      // closed at once without a byte.
-      if (peer != platform::kLoopbackAddress) {
-        connection.Close();
-        continue;
-      }
-      PendingConnection fresh{std::move(connection), std::string(), now + kRequestTimeoutMs};
-      // On loopback the request has often arrived with the connection.
-      ReadState state = ReadRequestText(fresh);
-      if (state == ReadState::Complete) {
-        Serve(fresh.socket, fresh.received);
-        if (portal.quitRequested != 0) break;
-        continue;
-      }
-      if (state == ReadState::Failed) {
-        CloseConnection(fresh.socket);
-        continue;
-      }
-      if (pending.size() >= kMaxPending) {
-        CloseConnection(pending.front().socket);
-        pending.erase(pending.begin());
-      }
-      pending.push_back(std::move(fresh));
-    }
+bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
+  while (!site_.QuitRequested() && RoomToWait()) {
+    uint32_t peer = 0;
+    bool fatal = false;
+    platform::Socket socket = platform::Accept(listener, peer, fatal);
+    if (fatal) return false;
+    if (!socket.IsOpen()) break;
+    // Only this machine's own loopback address is served; anyone else is
+    // closed at once without a byte.
+    if (peer != platform::kLoopbackAddress) continue;
+    Connection c;
+    c.socket = std::move(socket);
+    c.acceptedMs = now;
+    c.deadlineMs = now + kRequestTimeoutMs;
+    // On loopback the request has often arrived with the connection.
+    if (Receive(c, now)) connections_.push_back(std::move(c));
   }
-  for (PendingConnection& p : pending) CloseConnection(p.socket);
   return true;
+}
+
+bool HttpServer::RoomToWait() {
+  size_t waiting = 0;
+  auto silent = connections_.end();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (it->answering) continue;
+    ++waiting;
+    if (!it->request.Started() && (silent == connections_.end() || it->acceptedMs < silent->acceptedMs))
+      silent = it;
+  }
+  if (waiting < kMaxWaiting) return true;
+  // Full of requests under way: the rest wait in the backlog.
+  if (silent == connections_.end()) return false;
+  Close(*silent, false);
+  connections_.erase(silent);
+  return true;
+}
+
+bool HttpServer::Receive(Connection& c, int64_t now) {
+  char buffer[65536];
+  for (;;) {
+    size_t room = std::min(c.request.Room(), sizeof buffer);
+    long n = c.socket.Receive(buffer, room);
+    if (n == -2) return true;
+    // A request that ends before it is whole reaches no module.
+    if (n <= 0) {
+      Close(c, false);
+      return false;
+    }
+    if (!c.request.Started()) c.deadlineMs = now + kRequestTimeoutMs;
+    IncomingRequest::State state = c.request.Add(std::string_view(buffer, static_cast<size_t>(n)));
+    if (state != IncomingRequest::State::Reading) return StartAnswer(c, now);
+    // A full buffer may have left more behind.
+    if (static_cast<size_t>(n) < room) return true;
+  }
+}
+
+bool HttpServer::StartAnswer(Connection& c, int64_t now) {
+  // After a confirmed stop only the answers under way are finished.
+  if (site_.QuitRequested()) {
+    Close(c, false);
+    return false;
+  }
+  size_t answering = 0;
+  Connection* stalled = nullptr;
+  for (Connection& other : connections_) {
+    if (!other.answering || other.deadlineMs == 0) continue;
+    ++answering;
+    if (stalled == nullptr || other.deadlineMs < stalled->deadlineMs) stalled = &other;
+  }
+  // Given up at the next look at the deadlines.
+  if (answering >= kMaxAnswering) stalled->deadlineMs = 0;
+  c.answering = true;
+  int64_t started = platform::MonotonicMs();
+  Handle(c);
+  // While a module works (or waits for the user) no other connection is
+  // served, so that time does not count against them.
+  int64_t spent = platform::MonotonicMs() - started;
+  if (spent > 0)
+    for (Connection& other : connections_)
+      if (other.deadlineMs != 0) other.deadlineMs += spent;
+  now += spent;
+  c.deadlineMs = now + kSendStallMs;
+  return Send(c, now);
+}
+
+bool HttpServer::Send(Connection& c, int64_t now) {
+  bool moved = false;
+  switch (c.answer.SendSome(c.socket, moved)) {
+    case Outgoing::Progress::Done:
+      Close(c, true);
+      return false;
+    case Outgoing::Progress::Failed:
+      Close(c, false);
+      return false;
+    case Outgoing::Progress::Waiting:
+      if (moved) c.deadlineMs = now + kSendStallMs;
+      return true;
+  }
+  return true;
+}
+
+void HttpServer::Close(Connection& c, bool answered) {
+  // Bytes the client sent beyond its request are read first, or closing
+  // would reset the connection under the answer still in flight.
+  if (answered && c.request.MayLeaveBytesUnread()) c.socket.DrainPending();
+  c.socket.ShutdownBoth();
+  c.socket.Close();
+  c.answer.file.Close();
+  Reuse(c.answer.body);
 }

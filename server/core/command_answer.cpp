@@ -5,15 +5,15 @@
 #include "server/core/page_path.h"
 #include "server/core/response.h"
 
-bool SendCommandOutcome(platform::Socket& connection, const RequestInfo& request) {
+bool CommandOutcomeAnswer(Outgoing& out, const RequestInfo& request) {
   if (request.error.status != 0) {
     // The link back leads to the page the form was on, found again next to
     // the address the answer is shown under.
-    connection.SendAll(ErrorAnswer(request.error, BaseName(request.filePath), platform::Now()));
+    out.head = ErrorAnswer(request.error, BaseName(request.filePath), platform::Now());
     return true;
   }
   // A form post is redirected after dispatch as always, with its cookie.
   if (!request.redirectToPage || request.method != "GET") return false;
-  connection.SendAll(RedirectHeaders(request.host, request.filePath, nullptr));
+  out.head = RedirectHeaders(request.host, request.filePath, nullptr);
   return true;
 }

@@ -1,6 +1,6 @@
 #include "server/core/request_guard.h"
 
-#include "server/core/request_parser.h"
+#include "server/core/response.h"
 #include "server/core/sjis.h"
 
 bool IsLoopbackHost(std::string_view host) {
@@ -17,9 +17,24 @@ bool IsLoopbackHost(std::string_view host) {
   return false;
 }
 
-bool IsCrossSiteRequest(std::string_view headers, std::string_view host) {
-  std::string fetchSite = HeaderValue(headers, "Sec-Fetch-Site: ");
-  if (fetchSite == "cross-site" || fetchSite == "same-site") return true;
-  std::string origin = HeaderValue(headers, "Origin: ");
+const char* HeadRefusal(const RequestHead& head) {
+  if (head.malformed) return kBadRequest;
+  // A request may come without a Host (HTTP/1.0), but never with two or
+  // with another machine's name.
+  if (head.hostLines > 1 || (head.hostLines == 1 && !IsLoopbackHost(head.host))) return kForbidden;
+  bool isGet = head.info.method == "GET";
+  bool isPost = head.info.method == "POST";
+  if (!isGet && !isPost) return kNotImplemented;
+  if (!isPost) return nullptr;
+  // Only a body of announced length can be read whole.
+  if (head.transferEncoding || head.contentLengthLines != 1 || head.contentLength < 0)
+    return kLengthRequired;
+  if (head.contentLength > kMaxPostBody) return kPayloadTooLarge;
+  return nullptr;
+}
+
+bool IsCrossSiteRequest(std::string_view origin, std::string_view fetchSite, std::string_view host) {
+  if (sjis::EqualsNoCase(fetchSite, "cross-site") || sjis::EqualsNoCase(fetchSite, "same-site"))
+    return true;
   return !origin.empty() && origin != "http://" + std::string(host);
 }

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "server/core/sjis.h"
+
 std::string CutToCapacity(std::string_view value, size_t capacity) {
   return std::string(value.substr(0, capacity == 0 ? 0 : capacity - 1));
 }
@@ -11,6 +13,8 @@ void RequestInfo::SetFilePath(std::string_view path) {
 }
 
 namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -24,56 +28,116 @@ std::string_view NextWord(std::string_view text, size_t& pos) {
   return text.substr(start, pos - start);
 }
 
-// Leading blanks, an optional sign, then digits; saturates at the int32 range.
-int32_t ParseDecimal(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long n = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    n = n * 10 + (s[i] - '0');
-    if (n > static_cast<long long>(INT32_MAX) + 1) n = static_cast<long long>(INT32_MAX) + 1;
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A field name is a non-empty run of visible characters other than ":".
+bool IsFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+  return true;
+}
+
+void TakeHost(RequestHead& head, std::string_view value) {
+  if (head.hostLines++ > 0) return;
+  head.host = std::string(value);
+  head.info.host = CutToCapacity(value, RequestInfo::kHostCapacity);
+}
+
+void TakeContentLength(RequestHead& head, std::string_view value) {
+  if (head.contentLengthLines++ > 0) return;
+  head.contentLength = ParseContentLength(value);
+  int64_t n = head.contentLength < 0 ? 0 : head.contentLength;
+  head.info.contentLength = static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n);
+}
+
+void TakeCookie(RequestHead& head, std::string_view value) {
+  if (head.info.cookie.empty()) head.info.cookie = CutToCapacity(value, RequestInfo::kCookieCapacity);
+}
+
+void TakeContentType(RequestHead& head, std::string_view value) {
+  if (head.info.contentType.empty())
+    head.info.contentType = CutToCapacity(value, RequestInfo::kContentTypeCapacity);
+}
+
+void TakeTransferEncoding(RequestHead& head, std::string_view) { head.transferEncoding = true; }
+
+void TakeOrigin(RequestHead& head, std::string_view value) {
+  if (head.origin.empty()) head.origin = std::string(value);
+}
+
+void TakeFetchSite(RequestHead& head, std::string_view value) {
+  if (head.fetchSite.empty()) head.fetchSite = std::string(value);
+}
+
+struct KnownHeader {
+  std::string_view name;
+  void (*take)(RequestHead& head, std::string_view value);
+};
+
+constexpr KnownHeader kKnownHeaders[] = {
+    {"Host", TakeHost},
+    {"Content-Length", TakeContentLength},
+    {"Cookie", TakeCookie},
+    {"Content-Type", TakeContentType},
+    {"Transfer-Encoding", TakeTransferEncoding},
+    {"Origin", TakeOrigin},
+    {"Sec-Fetch-Site", TakeFetchSite},
+};
+
+void ParseHeaderLine(std::string_view line, RequestHead& head) {
+  size_t colon = line.find(':');
+  // A line starting with a blank would continue the one before it; no
+  // browser sends that, and a header must not hide in it.
+  if (colon == std::string_view::npos || !IsFieldName(line.substr(0, colon))) {
+    head.malformed = true;
+    return;
   }
-  if (negative) return static_cast<int32_t>(-n < INT32_MIN ? INT32_MIN : -n);
-  return static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n);
+  std::string_view name = line.substr(0, colon);
+  for (const KnownHeader& known : kKnownHeaders) {
+    if (sjis::EqualsNoCase(name, known.name)) {
+      known.take(head, TrimBlanks(line.substr(colon + 1)));
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-std::string HeaderValue(std::string_view text, std::string_view name) {
-  size_t at = text.find(name);
-  if (at == std::string_view::npos) return std::string();
-  std::string_view rest = text.substr(at + name.size());
-  return std::string(rest.substr(0, rest.find("\r\n")));
+int64_t ParseContentLength(std::string_view value) {
+  if (value.empty()) return -1;
+  int64_t n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return -1;
+    n = n > (INT64_MAX - 9) / 10 ? INT64_MAX : n * 10 + (c - '0');
+  }
+  return n;
 }
 
-void ParseRequest(RequestInfo& request, std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+void ParseRequestHead(std::string_view block, RequestHead& head) {
+  if (block.find('\0') != std::string_view::npos) head.malformed = true;
+  size_t lineEnd = block.find("\r\n");
+  std::string_view requestLine = block.substr(0, lineEnd);
   size_t pos = 0;
-  request.method = CutToCapacity(NextWord(text, pos), RequestInfo::kMethodCapacity);
-  request.target = CutToCapacity(NextWord(text, pos), RequestInfo::kTargetCapacity);
-  request.version = CutToCapacity(NextWord(text, pos), RequestInfo::kVersionCapacity);
+  RequestInfo& request = head.info;
+  request.method = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kMethodCapacity);
+  request.target = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kTargetCapacity);
+  request.version = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kVersionCapacity);
 
   std::string_view path = request.target;
   if (!path.empty()) path.remove_prefix(1);
   request.SetFilePath(path.substr(0, path.find('?')));
 
-  request.host = CutToCapacity(HeaderValue(text, "Host: "), RequestInfo::kHostCapacity);
-  request.contentLength = ParseDecimal(HeaderValue(text, "Content-Length: "));
-  request.cookie = CutToCapacity(HeaderValue(text, "Cookie: "), RequestInfo::kCookieCapacity);
-  request.contentType = CutToCapacity(HeaderValue(text, "Content-Type: "), RequestInfo::kContentTypeCapacity);
-}
-
-std::string_view BodyInRequestText(std::string_view received, int32_t contentLength, bool& found) {
-  size_t blank = received.find("\r\n\r\n");
-  found = blank != std::string_view::npos && blank + 4 <= kRequestTextLimit;
-  if (!found || contentLength <= 0) return std::string_view();
-  return received.substr(blank + 4, static_cast<size_t>(contentLength));
-}
-
-std::string_view HeaderBlock(std::string_view received) {
-  return received.substr(0, received.find("\r\n\r\n"));
+  while (lineEnd != std::string_view::npos) {
+    size_t start = lineEnd + 2;
+    lineEnd = block.find("\r\n", start);
+    ParseHeaderLine(block.substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start),
+                    head);
+  }
 }
 
 void EndBodyText(std::string& body) {

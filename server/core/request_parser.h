@@ -1,4 +1,4 @@
-// Request line, header fields and POST body start, from the request text.
+// Request line and header lines of a whole header block.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +7,33 @@
 
 #include "server/core/request_info.h"
 
-// Most bytes taken as the request text: the size of the one receive.
-constexpr size_t kRequestTextLimit = 1024;
-// Most bytes collected before a request is handled. Only the first
-// kRequestTextLimit of them are parsed, but the whole header block is
-// looked at by the checks, so that no header can hide beyond the limit.
-constexpr size_t kHeaderBlockLimit = 8192;
+// A header block (up to and with its blank line) longer than this is
+// refused unread.
+inline constexpr size_t kHeaderBlockLimit = 16 * 1024;
 
-// Fills request from the request text (which ends at its first zero byte).
-void ParseRequest(RequestInfo& request, std::string_view text);
+// What the checks before the modules need of the header lines, besides
+// the fields of RequestInfo.
+struct RequestHead {
+  RequestInfo info;
+  bool malformed = false;      // a line that is no "name: value"
+  int hostLines = 0;
+  std::string host;            // whole, where info.host is cut
+  int contentLengthLines = 0;
+  int64_t contentLength = -1;  // -1: absent or not a plain decimal number
+  bool transferEncoding = false;
+  std::string origin;
+  std::string fetchSite;       // Sec-Fetch-Site
+};
 
-// Value of a header: the text after the first occurrence of name (exactly
-// as written, "Host: " say) anywhere in text, up to the next CR LF.
-std::string HeaderValue(std::string_view text, std::string_view name);
+// Parses a header block without its blank line: the request line, then
+// one header per line ending in CR LF. Names match without regard to case
+// and only at the start of a line; the blanks around a value are dropped.
+// Where a header comes more than once, the first line gives its value.
+void ParseRequestHead(std::string_view block, RequestHead& head);
 
-// The body bytes that have arrived with the request: what follows the
-// first blank line, at most contentLength bytes. found is false when the
-// request text (its first kRequestTextLimit bytes) holds no blank line.
-std::string_view BodyInRequestText(std::string_view received, int32_t contentLength, bool& found);
-
-// The header block: the received bytes up to the first blank line.
-std::string_view HeaderBlock(std::string_view received);
+// A Content-Length value: decimal digits only, saturating at INT64_MAX;
+// -1 for anything else.
+int64_t ParseContentLength(std::string_view value);
 
 // A body is handed on as a text: up to its first CR LF or zero byte.
 void EndBodyText(std::string& body);

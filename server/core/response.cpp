@@ -20,9 +20,6 @@ constexpr ContentType kContentTypes[] = {
     {"swf", "application/x-shockwave-flash"},
 };
 
-// Pages up to this size are copied behind their headers for a single send.
-constexpr size_t kJoinedPageLimit = 16 * 1024;
-
 }  // namespace
 
 const char* ContentTypeFor(std::string_view fileName) {
@@ -49,37 +46,28 @@ std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentT
   return headers;
 }
 
-bool SendText(platform::Socket& socket, std::string_view text) { return socket.SendAll(text); }
-
-void SendFile(platform::Socket& socket, platform::File& file, std::string_view fileName) {
+void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName) {
   int64_t length = file.OpenSize();
   if (length < 0) length = 0;
-  std::string headers = OkHeaders(length, platform::Now(), ContentTypeFor(BaseName(fileName)));
-  if (socket.SendAll(headers, length > 0)) socket.SendFileBody(file, length);
+  out.head = OkHeaders(length, platform::Now(), ContentTypeFor(BaseName(fileName)));
+  out.file = std::move(file);
+  out.fileEnd = length;
 }
 
-void SendPage(platform::Socket& socket, std::string_view page, std::string_view fileName) {
-  std::string answer = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
-                                 ContentTypeFor(BaseName(fileName)));
-  // A small page is joined to its headers and leaves in one send; a large
-  // one is not copied, its headers wait for it in the socket instead.
-  if (page.size() > kJoinedPageLimit) {
-    if (socket.SendAll(answer, true)) socket.SendAll(page);
-    return;
-  }
-  answer.append(page);
-  socket.SendAll(answer);
+void PageAnswer(Outgoing& out, std::string page, std::string_view fileName) {
+  out.head = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
+                       ContentTypeFor(BaseName(fileName)));
+  out.body = std::move(page);
 }
 
-void SendStatus(platform::Socket& socket, std::string_view status) {
-  std::string answer = "HTTP/1.0 ";
-  answer += status;
-  answer += "\r\nContent-Type: text/html\r\n\r\n";
-  answer += status;
-  socket.SendAll(answer);
+void StatusAnswer(Outgoing& out, std::string_view status) {
+  out.head = "HTTP/1.0 ";
+  out.head += status;
+  out.head += "\r\nContent-Type: text/html\r\n\r\n";
+  out.head += status;
 }
 
-void SendNoContent(platform::Socket& socket) { socket.SendAll("HTTP/1.0 204 No Content\r\n\r\n"); }
+void NoContentAnswer(Outgoing& out) { out.head = "HTTP/1.0 204 No Content\r\n\r\n"; }
 
 std::string RedirectHeaders(std::string_view host, std::string_view filePath,
                             const std::string* cookie) {

@@ -1,4 +1,5 @@
-// The answers the server sends. Every answer ends the connection.
+// The answers the server sends. Every answer ends the connection; each is
+// built into an Outgoing, which the accept loop sends.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/socket.h"
+#include "server/core/outgoing.h"
 
 // Content type by the extension of a file name without folder (the text
 // after its last "."; a name without "." is its own extension), compared
@@ -16,22 +17,25 @@ const char* ContentTypeFor(std::string_view fileName);
 
 // The header block of a 200 answer.
 std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType);
-// "Date: ..." line in UTC with English names; empty when it cannot be made.
+// "Date: ..." line in the fixed date form of HTTP; empty when it cannot be made.
 std::string DateHeader(std::time_t now);
 
-bool SendText(platform::Socket& socket, std::string_view text);
 // The 200 answer with the file's bytes; the file is at its start.
-void SendFile(platform::Socket& socket, platform::File& file, std::string_view fileName);
+void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName);
 // The 200 answer with a page held in memory.
-void SendPage(platform::Socket& socket, std::string_view page, std::string_view fileName);
+void PageAnswer(Outgoing& out, std::string page, std::string_view fileName);
 
 // Status line, content type, blank line, then the status as the body.
-void SendStatus(platform::Socket& socket, std::string_view status);
-inline constexpr char kNotFound[] = "404 Not Found";
+void StatusAnswer(Outgoing& out, std::string_view status);
+inline constexpr char kBadRequest[] = "400 Bad Request";
 inline constexpr char kForbidden[] = "403 Forbidden";
+inline constexpr char kNotFound[] = "404 Not Found";
+inline constexpr char kLengthRequired[] = "411 Length Required";
+inline constexpr char kPayloadTooLarge[] = "413 Payload Too Large";
+inline constexpr char kHeaderFieldsTooLarge[] = "431 Request Header Fields Too Large";
 inline constexpr char kNotImplemented[] = "501 Not Implemented";
 
-void SendNoContent(platform::Socket& socket);
-// The redirect after a handled form; cookie is sent when not empty.
+void NoContentAnswer(Outgoing& out);
+// The redirect after a handled form; cookie is sent when not null.
 std::string RedirectHeaders(std::string_view host, std::string_view filePath,
                             const std::string* cookie);

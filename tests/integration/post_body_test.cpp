@@ -38,14 +38,17 @@ TEST_F(PostBodyTest, BytesBeyondContentLengthAreNotPartOfTheBody) {
   EXPECT_EQ(server.WaitExit(5000), 0);
 }
 
-TEST_F(PostBodyTest, ClientClosingEarlyHandsOnWhatCame) {
+TEST_F(PostBodyTest, BodyCutShortByTheClientReachesNoModule) {
   int fd = Connect(port);
   std::string request = Headers(1000) + "system=ENDSYSTEM";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   shutdown(fd, SHUT_WR);
-  EXPECT_EQ(ReadAll(fd, 5000), "");
+  bool closed = false;
+  EXPECT_EQ(ReadAll(fd, 5000, &closed), "");
+  EXPECT_TRUE(closed);
   close(fd);
-  EXPECT_EQ(server.WaitExit(5000), 0);
+  EXPECT_TRUE(server.Running());
+  EXPECT_EQ(server.Stderr(), "");
 }
 
 TEST_F(PostBodyTest, StalledBodyIsGivenUpAndServingGoesOn) {

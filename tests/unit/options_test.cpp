@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "server/core/options.h"
+#include "server/portal/options.h"
 
 namespace {
 

@@ -217,7 +217,7 @@ TEST(PlatformClockDate, FormatUtcDateMatchesTheClassicPattern) {
   for (std::time_t t = 0; t < 4102444800; t += 133337) {  // 1970 to 2100
     std::tm utc;
     ASSERT_TRUE(platform::ToUtcTime(t, utc));
-    ASSERT_EQ(platform::FormatUtcDate(utc), platform::FormatTime("%a, %d %B %Y %H:%M:%S", utc)) << t;
+    ASSERT_EQ(platform::FormatUtcDate(utc), platform::FormatTime("%a, %d %b %Y %H:%M:%S", utc)) << t;
   }
 }
 

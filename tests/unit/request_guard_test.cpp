@@ -22,25 +22,25 @@ TEST(RequestGuard, LoopbackHostNames) {
 
 TEST(RequestGuard, CrossSiteRequests) {
   const struct {
-    const char* headers;
+    const char* origin;
+    const char* fetchSite;
     bool crossSite;
   } cases[] = {
-      {"", false},
-      {"Sec-Fetch-Site: same-origin\r\n", false},
-      {"Sec-Fetch-Site: none\r\n", false},
-      {"Sec-Fetch-Site: cross-site\r\n", true},
-      {"Sec-Fetch-Site: same-site\r\n", true},
-      {"Origin: http://localhost:8080\r\n", false},
-      {"Origin: http://evil.com\r\n", true},
-      {"Origin: null\r\n", true},
-      {"Origin: http://127.0.0.1:8080\r\n", true},  // another origin than the Host names
-      {"Origin: https://localhost:8080\r\n", true},
+      {"", "", false},
+      {"", "same-origin", false},
+      {"", "none", false},
+      {"", "cross-site", true},
+      {"", "same-site", true},
+      {"", "Cross-Site", true},
+      {"http://localhost:8080", "", false},
+      {"http://evil.com", "", true},
+      {"null", "", true},
+      {"http://127.0.0.1:8080", "", true},  // another origin than the Host names
+      {"https://localhost:8080", "", true},
   };
-  for (const auto& c : cases) {
-    std::string text = std::string("POST /index.html HTTP/1.1\r\nHost: localhost:8080\r\n") +
-                       c.headers + "\r\n";
-    EXPECT_EQ(IsCrossSiteRequest(text, "localhost:8080"), c.crossSite) << c.headers;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(IsCrossSiteRequest(c.origin, c.fetchSite, "localhost:8080"), c.crossSite)
+        << c.origin << " " << c.fetchSite;
 }
 
 TEST(PagePath, StaysInsideThePortalFolder) {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "server/core/incoming_request.h"
+#include "server/core/request_guard.h"
+#include "server/core/response.h"
+
 namespace {
 
-RequestInfo Parse(const std::string& text) {
-  RequestInfo request;
-  ParseRequest(request, text);
-  return request;
+RequestHead Parse(const std::string& block) {
+  RequestHead head;
+  ParseRequestHead(block, head);
+  return head;
 }
 
-TEST(ParseRequest, SplitsRequestLineAndPath) {
+TEST(ParseRequestHead, SplitsRequestLineAndPath) {
   const struct {
     const char* line;
     const char* method;
@@ -25,92 +29,157 @@ TEST(ParseRequest, SplitsRequestLineAndPath) {
       {"get /a.html HTTP/1.1", "get", "/a.html", "HTTP/1.1", "a.html"},
       {"POST\t/form.html  HTTP/1.1", "POST", "/form.html", "HTTP/1.1", "form.html"},
       {"GET /a?b?c HTTP/1.1", "GET", "/a?b?c", "HTTP/1.1", "a"},
-      {"GET", "GET", "Host:", "localhost", "ost:"},  // words run on into the headers
+      {"GET", "GET", "", "", ""},  // the request line alone gives the words
       {"VERYLONGMETHOD /x HTTP/1.1/extra", "VERYLONGM", "/x", "HTTP/1.1/", "x"},  // cut to 9 bytes
   };
   for (const auto& c : cases) {
-    RequestInfo r = Parse(std::string(c.line) + "\r\nHost: localhost\r\n\r\n");
-    EXPECT_EQ(r.method, c.method) << c.line;
-    EXPECT_EQ(r.target, c.target) << c.line;
-    EXPECT_EQ(r.version, c.version) << c.line;
-    EXPECT_EQ(r.filePath, c.filePath) << c.line;
+    RequestHead head = Parse(std::string(c.line) + "\r\nHost: localhost");
+    EXPECT_EQ(head.info.method, c.method) << c.line;
+    EXPECT_EQ(head.info.target, c.target) << c.line;
+    EXPECT_EQ(head.info.version, c.version) << c.line;
+    EXPECT_EQ(head.info.filePath, c.filePath) << c.line;
+    EXPECT_EQ(head.info.host, "localhost") << c.line;
   }
 }
 
-TEST(ParseRequest, CutsLongFieldsToCapacity) {
+TEST(ParseRequestHead, CutsLongFieldsToCapacityButChecksTheWholeHost) {
   std::string path(2000, 'a');
-  RequestInfo r = Parse("GET /" + path + " HTTP/1.1\r\nHost: " + std::string(400, 'h') +
-                        "\r\nCookie: " + std::string(900, 'c') + "\r\n\r\n");
-  EXPECT_EQ(r.target.size(), 1023u);
-  EXPECT_EQ(r.filePath.size(), 511u);
-  EXPECT_EQ(r.host.size(), 255u);
-  EXPECT_EQ(r.cookie.size(), 767u);
+  RequestHead head = Parse("GET /" + path + " HTTP/1.1\r\nHost: " + std::string(400, 'h') +
+                           "\r\nCookie: " + std::string(900, 'c'));
+  EXPECT_EQ(head.info.target.size(), 1023u);
+  EXPECT_EQ(head.info.filePath.size(), 511u);
+  EXPECT_EQ(head.info.host.size(), 255u);
+  EXPECT_EQ(head.host.size(), 400u);
+  EXPECT_EQ(head.info.cookie.size(), 767u);
 }
 
-TEST(ParseRequest, ReadsHeadersAnywhereInTheText) {
-  RequestInfo r = Parse(
-      "POST /a.html HTTP/1.1\r\nX-Forwarded-Host: other\r\nHost: localhost:8080\r\n"
-      "Cookie: acc=12345678\r\nContent-Length: 42\r\n\r\nbody");
-  EXPECT_EQ(r.host, "other");  // the first occurrence of "Host: " wins
-  EXPECT_EQ(r.cookie, "acc=12345678");
-  EXPECT_EQ(r.contentLength, 42);
+TEST(ParseRequestHead, HeadersAreLinesWithNamesInAnyCase) {
+  RequestHead head = Parse(
+      "POST /a.html HTTP/1.1\r\nX-Forwarded-Host: other\r\nhOST:localhost:8080  \r\n"
+      "X-Cookie: no\r\nCOOKIE: \tacc=12345678\r\ncontent-length: 42\r\n"
+      "ORIGIN: http://localhost:8080\r\nsec-fetch-site: same-origin");
+  EXPECT_FALSE(head.malformed);
+  EXPECT_EQ(head.info.host, "localhost:8080");  // only a line that starts with the name counts
+  EXPECT_EQ(head.hostLines, 1);
+  EXPECT_EQ(head.info.cookie, "acc=12345678");
+  EXPECT_EQ(head.info.contentLength, 42);
+  EXPECT_EQ(head.contentLength, 42);
+  EXPECT_EQ(head.origin, "http://localhost:8080");
+  EXPECT_EQ(head.fetchSite, "same-origin");
 
-  RequestInfo bare = Parse("GET / HTTP/1.1\r\n\r\n");
-  EXPECT_EQ(bare.host, "");
-  EXPECT_EQ(bare.cookie, "");
-  EXPECT_EQ(bare.contentLength, 0);
+  RequestHead bare = Parse("GET / HTTP/1.1");
+  EXPECT_EQ(bare.hostLines, 0);
+  EXPECT_EQ(bare.info.host, "");
+  EXPECT_EQ(bare.info.cookie, "");
+  EXPECT_EQ(bare.contentLength, -1);
+  EXPECT_EQ(bare.info.contentLength, 0);
 
-  RequestInfo lower = Parse("GET / HTTP/1.1\r\nhost: localhost\r\n\r\n");
-  EXPECT_EQ(lower.host, "");  // the name is matched exactly as written
+  RequestHead twice = Parse("GET / HTTP/1.1\r\nHost: localhost\r\nHOST: evil.example");
+  EXPECT_EQ(twice.hostLines, 2);
+  EXPECT_EQ(twice.info.host, "localhost");
 
-  RequestInfo unterminated = Parse("GET / HTTP/1.1\r\nHost: localhost");
-  EXPECT_EQ(unterminated.host, "localhost");
+  // A cookie after long other headers is still read.
+  RequestHead late = Parse("POST / HTTP/1.1\r\nReferer: " + std::string(3000, 'r') + "\r\nCookie: acc=1");
+  EXPECT_EQ(late.info.cookie, "acc=1");
 }
 
-TEST(ParseRequest, ReadsContentLengthLikeADecimalInteger) {
+TEST(ParseRequestHead, LinesThatAreNoHeaderMakeTheRequestMalformed) {
+  for (const char* line : {" Host: evil.example", "\tHost: x", "Host : x", "no colon here", ": empty name",
+                           "Ho st: x"}) {
+    EXPECT_TRUE(Parse(std::string("GET / HTTP/1.1\r\n") + line).malformed) << line;
+  }
+  using namespace std::string_literals;
+  EXPECT_TRUE(Parse("GET /a.html\0.png HTTP/1.1"s).malformed);
+  EXPECT_FALSE(Parse("GET / HTTP/1.1\r\nX-Empty:\r\nX-Odd: a:b").malformed);
+}
+
+TEST(ParseRequestHead, ContentLengthIsAPlainDecimalNumber) {
   const struct {
     const char* value;
-    int32_t expected;
+    int64_t expected;
   } cases[] = {
-      {"42", 42}, {"  7", 7}, {"+5", 5}, {"-3", -3}, {"12abc", 12}, {"abc", 0}, {"", 0},
-      {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+      {"42", 42}, {"0", 0}, {"+5", -1}, {"-3", -1}, {"12abc", -1}, {"abc", -1}, {"", -1},
+      {"1 2", -1}, {"99999999999999999999999", INT64_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseContentLength(c.value), c.expected) << c.value;
+  EXPECT_EQ(Parse("POST / HTTP/1.1\r\nContent-Length:  7 ").contentLength, 7);  // blanks around it go
+  EXPECT_EQ(Parse("POST / HTTP/1.1\r\nContent-Length: 99999999999").info.contentLength, INT32_MAX);
+}
+
+TEST(HeadRefusal, RefusesBeforeAnyBodyOrModule) {
+  const struct {
+    const char* head;
+    const char* refusal;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: localhost:8080", nullptr},
+      {"GET / HTTP/1.0", nullptr},  // no Host at all: an old client
+      {"GET / HTTP/1.1\r\nHost: evil.example", kForbidden},
+      {"GET / HTTP/1.1\r\nHost:", kForbidden},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nHost: localhost", kForbidden},
+      {"GET / HTTP/1.1\r\n Host: localhost", kBadRequest},
+      {"PUT / HTTP/1.1\r\nHost: localhost", kNotImplemented},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3", nullptr},
+      {"POST / HTTP/1.1\r\nHost: localhost", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -1", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: x", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3\r\nContent-Length: 3", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3\r\nTransfer-Encoding: chunked", kLengthRequired},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16777216", nullptr},
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16777217", kPayloadTooLarge},
   };
   for (const auto& c : cases) {
-    RequestInfo r = Parse(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.value + "\r\n\r\n");
-    EXPECT_EQ(r.contentLength, c.expected) << c.value;
+    const char* refusal = HeadRefusal(Parse(c.head));
+    EXPECT_STREQ(refusal == nullptr ? "" : refusal, c.refusal == nullptr ? "" : c.refusal) << c.head;
   }
 }
 
-TEST(ParseRequest, TextEndsAtItsFirstZeroByte) {
-  using namespace std::string_literals;
-  RequestInfo r = Parse("GET /a.html HTTP/1.1\r\n\0Host: x\r\n\r\n"s);
-  EXPECT_EQ(r.filePath, "a.html");
-  EXPECT_EQ(r.host, "");
+// Feeds the text in pieces of step bytes, as far as the request takes them.
+IncomingRequest::State Feed(IncomingRequest& request, const std::string& text, size_t step) {
+  IncomingRequest::State state = IncomingRequest::State::Reading;
+  for (size_t at = 0; at < text.size() && state == IncomingRequest::State::Reading;) {
+    size_t n = std::min({step, request.Room(), text.size() - at});
+    state = request.Add(std::string_view(text).substr(at, n));
+    at += n;
+  }
+  return state;
 }
 
-TEST(PostBody, TakesBytesAfterTheBlankLineUpToContentLength) {
-  bool found = false;
-  std::string text = "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nmode=regist";
-  EXPECT_EQ(BodyInRequestText(text, 5, found), "mode=");
-  EXPECT_TRUE(found);
-  EXPECT_EQ(BodyInRequestText(text, 100, found), "mode=regist");
-  EXPECT_EQ(BodyInRequestText(text, 0, found), "");
-  EXPECT_EQ(BodyInRequestText("POST / HTTP/1.1\r\nContent-Length: 5\r\n", 5, found), "");
-  EXPECT_FALSE(found);
+TEST(IncomingRequest, IsWholeAtTheBlankLineOrAtTheEndOfItsBody) {
+  for (size_t step : {1u, 3u, 4096u}) {
+    IncomingRequest get;
+    EXPECT_EQ(Feed(get, "GET /a.html HTTP/1.1\r\nHost: localhost\r\n", step), IncomingRequest::State::Reading);
+    EXPECT_EQ(get.Add("\r\n"), IncomingRequest::State::Complete);
+    EXPECT_FALSE(get.MayLeaveBytesUnread());
 
-  // The blank line must end within the first 1024 bytes; the body bytes
-  // that arrived with it may lie beyond them.
-  std::string head = "POST / HTTP/1.1\r\nX: " + std::string(1000, 'x');
-  head.resize(1020);
-  EXPECT_EQ(BodyInRequestText(head + "\r\n\r\n" + std::string(3000, 'b'), 3000, found).size(), 3000u);
-  EXPECT_TRUE(found);
-  EXPECT_EQ(BodyInRequestText(head + "x\r\n\r\nbody", 4, found), "");
-  EXPECT_FALSE(found);
+    IncomingRequest post;
+    std::string head = "POST /a.html HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n";
+    EXPECT_EQ(Feed(post, head + "mode=", step), IncomingRequest::State::Reading) << step;
+    EXPECT_EQ(post.Room(), 5u);
+    EXPECT_EQ(Feed(post, "x=abc\r\nmore", step), IncomingRequest::State::Complete) << step;
+    EXPECT_EQ(post.Body(), "mode=x=abc");  // not a byte beyond Content-Length
+    EXPECT_TRUE(post.MayLeaveBytesUnread());
+  }
 }
 
-TEST(PostBody, HeaderBlockEndsAtTheBlankLine) {
-  EXPECT_EQ(HeaderBlock("GET / HTTP/1.1\r\nHost: a\r\n\r\nOrigin: b"), "GET / HTTP/1.1\r\nHost: a");
-  EXPECT_EQ(HeaderBlock("GET / HTTP/1.1\r\nHost: a"), "GET / HTTP/1.1\r\nHost: a");
+TEST(IncomingRequest, HeaderBlockIsAtMost16KiB) {
+  std::string start = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Pad: ";
+  std::string fits = start + std::string(kHeaderBlockLimit - start.size() - 4, 'x') + "\r\n\r\n";
+  IncomingRequest ok;
+  EXPECT_EQ(Feed(ok, fits, 5000), IncomingRequest::State::Complete);
+
+  std::string over = start + std::string(kHeaderBlockLimit - start.size() - 3, 'x') + "\r\n\r\n";
+  IncomingRequest refused;
+  EXPECT_EQ(Feed(refused, over, 5000), IncomingRequest::State::Refused);
+  EXPECT_STREQ(refused.Refusal(), kHeaderFieldsTooLarge);
+}
+
+TEST(IncomingRequest, BodyStartsAfterTheRealBlankLine) {
+  IncomingRequest post;
+  std::string text = "POST / HTTP/1.1\r\nHost: localhost\r\nReferer: " + std::string(9000, 'r') +
+                     "\r\nContent-Length: 6\r\n\r\na=1&b=2";
+  EXPECT_EQ(Feed(post, text, 1024), IncomingRequest::State::Complete);
+  EXPECT_EQ(post.Body(), "a=1&b=");
 }
 
 TEST(PostBody, EndsAtTheFirstLineEndOrZeroByte) {

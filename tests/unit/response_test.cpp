@@ -31,7 +31,7 @@ TEST(Response, OkHeadersCarryLengthDateAndType) {
   EXPECT_EQ(OkHeaders(1234, 1704458096, "text/html"),
             "HTTP/1.0 200 OK\r\n"
             "Content-Length: 1234\r\n"
-            "Date: Fri, 05 January 2024 12:34:56 GMT\r\n"
+            "Date: Fri, 05 Jan 2024 12:34:56 GMT\r\n"
             "Connection: close\r\n"
             "Content-Type: text/html\r\n"
             "\r\n");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/file.h"
-#include "server/core/custom_tags.h"
-#include "server/core/portal.h"
+#include "server/portal/custom_tags.h"
+#include "server/portal/portal.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "server/core/custom_tags.h"
+#include "server/portal/custom_tags.h"
 
-#include "server/core/portal.h"
+#include "server/portal/portal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Start-up work of the portal.
 #include "platform/file.h"
 #include "platform/profile.h"
-#include "server/core/custom_tags.h"
 #include "server/core/data_paths.h"
 #include "server/core/leftover_temporaries.h"
-#include "server/core/portal.h"
+#include "server/portal/custom_tags.h"
+#include "server/portal/portal.h"
 
 void Portal::Init(const std::string& settingsPath) {
   quitRequested = 0;

@@ -1,4 +1,4 @@
-#include "server/core/options.h"
+#include "server/portal/options.h"
 
 #include <cstring>
 

@@ -18,9 +18,3 @@ extern const TagSlot kTagSlots[15];
 
 // The writer of a slot, or nullptr.
 BlockWriter WriterForSlot(int slot);
-
-inline constexpr int kMarkerSlot = 0;
-// The marker counts only within the first bytes of a page.
-inline constexpr size_t kMarkerWindow = 100;
-// A tag text reaching this length is no tag.
-inline constexpr size_t kTagTextLimit = 1024;

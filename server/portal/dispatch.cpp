@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "server/core/params.h"
-#include "server/core/portal.h"
+#include "server/portal/portal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The stop link and the stop command.
 #include "platform/notify.h"
-#include "server/core/portal.h"
+#include "server/portal/portal.h"
 
 void Portal::WriteEndSystemLink(std::string& out, const std::string& pageName) {
   out += "<a href=\"./" + pageName + "?system=ENDSYSTEM\">Quintabelleの終了</a>";

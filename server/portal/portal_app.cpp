@@ -1,16 +1,20 @@
 // Start-up in its fixed order, and the end of the program.
-#include "server/core/portal_app.h"
+#include "server/portal/portal_app.h"
 
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "platform/profile.h"
 #include "platform/signals.h"
+#include "server/core/http_server.h"
 #include "server/core/sjis.h"
 
 namespace {
 
 constexpr int kDefaultPort = 80;
-constexpr int kBacklog = 5;
+// Connections the system completes before the loop takes them. A browser
+// opens several at once; with a short queue the rest would wait a second
+// or more for their retry while the machine is busy.
+constexpr int kBacklog = 256;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -62,7 +66,8 @@ int PortalApp::Start() {
     case platform::ListenError::Listen:
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
-  if (!AcceptLoop(listener))
+  HttpServer server(portal);
+  if (!server.Run(listener))
     return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
   return 0;
 }

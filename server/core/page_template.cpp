@@ -1,8 +1,6 @@
 // Page templates: the marker test and the copy with blocks after tags.
-#include <string>
+#include "server/core/page_template.h"
 
-#include "server/core/custom_tags.h"
-#include "server/core/portal.h"
 #include "server/core/sjis.h"
 
 namespace {
@@ -12,8 +10,8 @@ namespace {
 // copy is the page's bytes with each block right after its tag's ">".
 class TagScanner {
  public:
-  TagScanner(Portal& portal, const std::string& pageName, RenderSink& sink)
-      : portal_(portal), pageName_(pageName), sink_(sink) {}
+  TagScanner(TagBlocks& blocks, const std::string& pageName, RenderSink& sink)
+      : blocks_(blocks), pageName_(pageName), sink_(sink) {}
 
   void Feed(std::string_view chunk) {
     size_t runStart = 0;
@@ -21,13 +19,12 @@ class TagScanner {
       char c = chunk[i];
       if (c == '>' && collecting_) {
         collecting_ = false;
-        BlockWriter writer = WriterFor(tagText_);
+        block_.clear();
+        bool written = blocks_.WriteTagBlock(tagText_, block_, pageName_);
         tagText_.clear();
-        if (writer == nullptr) continue;
+        if (!written) continue;
         sink_.Append(chunk.substr(runStart, i + 1 - runStart));
         runStart = i + 1;
-        block_.clear();
-        writer(portal_, block_, pageName_);
         sink_.Append(block_);
       } else if (collecting_) {
         tagText_ += c;
@@ -45,12 +42,7 @@ class TagScanner {
   }
 
  private:
-  BlockWriter WriterFor(const std::string& tagText) const {
-    int slot = portal_.FindTag(tagText);
-    return slot < 0 ? nullptr : WriterForSlot(slot);
-  }
-
-  Portal& portal_;
+  TagBlocks& blocks_;
   const std::string& pageName_;
   RenderSink& sink_;
   bool collecting_ = false;
@@ -60,21 +52,28 @@ class TagScanner {
 
 }  // namespace
 
-bool Portal::HasCustomTags(platform::File& page) const {
+bool HasMarker(std::string_view page, std::string_view marker) {
+  std::string_view head = page.substr(0, kMarkerWindow);
+  head = head.substr(0, head.find('\0'));
+  return sjis::Find(head, marker) != std::string_view::npos;
+}
+
+bool HasMarker(platform::File& page, std::string_view marker) {
   char head[kMarkerWindow];
   long n = page.Read(head, sizeof head);
   page.Rewind();
-  return HasMarker(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
+  return HasMarker(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0), marker);
 }
 
-bool Portal::HasMarker(std::string_view page) const {
-  std::string_view head = page.substr(0, kMarkerWindow);
-  head = head.substr(0, head.find('\0'));
-  return sjis::Find(head, tags[kMarkerSlot]) != std::string_view::npos;
+int FindTag(const CustomTagTable& tags, int tagCount, std::string_view tagText) {
+  for (int slot = 1; slot < tagCount; ++slot)
+    if (sjis::EqualsNoCase(tagText, tags[static_cast<size_t>(slot)])) return slot;
+  return -1;
 }
 
-void Portal::RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) {
-  TagScanner scanner(*this, pageName, sink);
+void RenderTemplate(platform::File& page, const std::string& pageName, TagBlocks& blocks,
+                    RenderSink& sink) {
+  TagScanner scanner(blocks, pageName, sink);
   std::string chunk(65536, '\0');
   for (;;) {
     long n = page.Read(chunk.data(), chunk.size());
@@ -83,13 +82,8 @@ void Portal::RenderPage(platform::File& page, const std::string& pageName, Rende
   }
 }
 
-void Portal::RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) {
-  TagScanner scanner(*this, pageName, sink);
+void RenderTemplate(std::string_view page, const std::string& pageName, TagBlocks& blocks,
+                    RenderSink& sink) {
+  TagScanner scanner(blocks, pageName, sink);
   scanner.Feed(page);
-}
-
-int Portal::FindTag(std::string_view tagText) const {
-  for (int slot = 1; slot < tagCount; ++slot)
-    if (sjis::EqualsNoCase(tagText, tags[static_cast<size_t>(slot)])) return slot;
-  return -1;
 }

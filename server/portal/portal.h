@@ -1,43 +1,46 @@
 // The portal: custom tag table, stop flag and the five modules.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
 #include "server/calendar/cale_system.h"
 #include "server/calendar/week_system.h"
+#include "server/core/page_template.h"
 #include "server/core/render_sink.h"
 #include "server/core/request_info.h"
+#include "server/core/site.h"
 #include "server/memo/memo_system.h"
 #include "server/pass/pass_system.h"
 #include "server/todo/todo_system.h"
 
-// Tag texts by slot; slot 0 is the marker. Slots past the 15 read from
-// the settings stay empty.
-using CustomTagTable = std::array<std::string, 30>;
-
-class Portal {
+class Portal final : public Site, public TagBlocks {
  public:
   // Start-up work: data folders, tag texts from the settings file, the
   // modules' stored state.
   void Init(const std::string& settingsPath);
 
-  int Dispatch(const std::string& params, RequestInfo& request);
+  int Dispatch(const std::string& params, RequestInfo& request) override;
 
   // True when the marker stands in the first bytes of the page; the page is
   // left at its start.
-  bool HasCustomTags(platform::File& page) const;
+  bool HasCustomTags(platform::File& page) const override;
   // The same on a page held in memory.
-  bool HasMarker(std::string_view page) const;
+  bool HasMarker(std::string_view page) const override;
   // Copies the page into sink with each recognised tag's block after it.
-  void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink);
+  void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) override;
   // The same on a page held in memory.
-  void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink);
+  void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) override;
   // Lowest slot from 1 to tagCount - 1 whose text equals tagText without
   // regard to case; -1 when none does.
   int FindTag(std::string_view tagText) const;
+  // The block of the tag's slot, by the slot table.
+  bool WriteTagBlock(std::string_view tagText, std::string& out, const std::string& pageName) override;
+
+  bool TakeNoContent() override;
+  bool TakeSessionCookie(std::string& cookie) override;
+  bool QuitRequested() const override { return quitRequested != 0; }
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
   // The stop command: asks the user and raises quitRequested on Yes.

@@ -1,0 +1,75 @@
+// The accept loop and the connections it serves. One thread waits for all
+// connections at once: a request is handed to the modules only when it has
+// arrived whole, and its answer is written as fast as the client takes it,
+// so no single client can hold the others. Module work stays one request
+// at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/socket.h"
+#include "server/core/incoming_request.h"
+#include "server/core/outgoing.h"
+#include "server/core/render_sink.h"
+#include "server/core/request_info.h"
+#include "server/core/site.h"
+
+class HttpServer {
+ public:
+  explicit HttpServer(Site& site) : site_(site) {}
+
+  // Serves until the stop is confirmed or a stop signal arrives, then
+  // finishes the answers under way; false when accepting failed for good.
+  bool Run(platform::Socket& listener);
+
+ private:
+  struct Connection {
+    platform::Socket socket;
+    IncomingRequest request;
+    Outgoing answer;
+    bool answering = false;
+    int64_t acceptedMs = 0;
+    // Reading: 10 s after the first byte (after acceptance while none
+    // came); answering: 10 s after the last byte that left.
+    int64_t deadlineMs = 0;
+  };
+
+  // Accepts what waits in the backlog; false when accepting failed for good.
+  bool AcceptWaiting(platform::Socket& listener, int64_t now);
+  // Makes room for one more waiting connection; false when there is none.
+  bool RoomToWait();
+  // Reads what has arrived and answers a request that is whole; false
+  // when the connection is done with.
+  bool Receive(Connection& c, int64_t now);
+  bool StartAnswer(Connection& c, int64_t now);
+  // Writes what the socket takes; false when the answer is done with.
+  bool Send(Connection& c, int64_t now);
+  void Close(Connection& c, bool answered);
+
+  // One whole request: checks, the module, and the answer (connection.cpp).
+  void Handle(Connection& c);
+  void HandleRequest(IncomingRequest& incoming, Outgoing& out);
+  // The answer to a request refused before it was read whole.
+  void RefuseUnread(IncomingRequest& incoming, Outgoing& out);
+  void AnswerGet(Outgoing& out, RequestInfo& request);
+  // A rendered copy from memory or from the scratch file.
+  void AnswerRendered(Outgoing& out, RenderSink& sink);
+  void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);
+  // Memory for a page of size bytes, from an earlier answer when one is
+  // kept, so that page after page takes no fresh memory from the system.
+  std::string TakeSpare(size_t size);
+  // Keeps the memory of an answer that is done with.
+  void Reuse(std::string& memory);
+
+  Site& site_;
+  std::vector<Connection> connections_;  // in order of acceptance
+  std::vector<platform::Waiting> waits_;
+  // The scratch page may be on disk: left from an earlier run, written by a
+  // module, or spilled by a large render. A plain page view need not look.
+  bool scratchMayExist_ = true;
+  // Memory kept from earlier answers: a page read whole, a rendered copy.
+  std::array<std::string, 2> spares_;
+};

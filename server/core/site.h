@@ -1,0 +1,33 @@
+// What the connection handling needs from the composition above the core
+// (the portal and its modules). The core reaches the modules only through
+// this, so that no core file includes a module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "server/core/render_sink.h"
+#include "server/core/request_info.h"
+
+class Site {
+ public:
+  // Hands the request to the module its parameters name; non-zero when a
+  // module handled it.
+  virtual int Dispatch(const std::string& params, RequestInfo& request) = 0;
+  // True when the page is a template (the page is left at its start).
+  virtual bool HasCustomTags(platform::File& page) const = 0;
+  virtual bool HasMarker(std::string_view page) const = 0;
+  // Copies the page into sink with each recognised tag's block after it.
+  virtual void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) = 0;
+  virtual void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) = 0;
+  // True, once, when a module asked for "204 No Content" in place of the page.
+  virtual bool TakeNoContent() = 0;
+  // True, once, with the session cookie that the next redirect carries.
+  virtual bool TakeSessionCookie(std::string& cookie) = 0;
+  // The user confirmed the stop.
+  virtual bool QuitRequested() const = 0;
+
+ protected:
+  ~Site() = default;
+};
