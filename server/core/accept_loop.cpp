@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "server/core/http_server.h"
+#include "server/core/wipe.h"
 
 namespace {
 
@@ -181,5 +182,8 @@ void HttpServer::Close(Connection& c, bool answered) {
   c.socket.ShutdownBoth();
   c.socket.Close();
   c.answer.file.Close();
-  Reuse(c.answer.body);
+  if (c.answer.wipeBody)
+    WipeString(c.answer.body);
+  else
+    Reuse(c.answer.body);
 }

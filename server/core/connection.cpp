@@ -12,6 +12,7 @@
 #include "server/core/params.h"
 #include "server/core/request_guard.h"
 #include "server/core/response.h"
+#include "server/core/wipe.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ bool CarriesSystem(const std::string& params) {
   return !GetParam(params, "system", 7, 12).empty();
 }
 
+// Empties an answer that will not be sent, clearing a page that may hold
+// secrets first.
+void DropAnswer(Outgoing& out) {
+  if (out.wipeBody) WipeString(out.body);
+  out = Outgoing();
+}
+
 }  // namespace
 
 void HttpServer::Handle(Connection& c) {
@@ -36,11 +44,11 @@ void HttpServer::Handle(Connection& c) {
   try {
     HandleRequest(c.request, c.answer);
   } catch (const std::bad_alloc&) {
-    c.answer = Outgoing();
+    DropAnswer(c.answer);
     platform::ShowMessage("メモリの確保に失敗しました。\n空きメモリ容量の不足などが考えられます。");
   } catch (const std::exception&) {
     // One failed request must not end the server; its connection just closes.
-    c.answer = Outgoing();
+    DropAnswer(c.answer);
   }
 }
 
@@ -59,6 +67,8 @@ void HttpServer::RefuseUnread(IncomingRequest& incoming, Outgoing& out) {
 void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
   RequestHead& head = incoming.Head();
   RequestInfo& request = head.info;
+  // A generated page that was not moved into the answer goes with the request.
+  WipeOnExit generatedPage(request.generatedPage);
   // A folder's address stands for its index page.
   request.SetFilePath(PageOfPath(request.filePath));
   bool isGet = request.method == "GET";
@@ -69,8 +79,6 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
     StatusAnswer(out, kForbidden);
     return;
   }
-  // Only a module that ran may have left a generated page behind.
-  if (command) scratchMayExist_ = true;
   if (isGet)
     AnswerGet(out, request);
   else
@@ -79,12 +87,37 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
 
 void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
   site_.Dispatch(request.target, request);
-  if (CommandOutcomeAnswer(out, request)) return;
-  if (site_.TakeNoContent()) {
-    NoContentAnswer(out);
+  if (!CommandOutcomeAnswer(out, request)) {
+    if (site_.TakeNoContent())
+      NoContentAnswer(out);
+    else if (request.filePath == kScratchPage)
+      AnswerGenerated(out, request);
+    else
+      AnswerFile(out, request.filePath);
+  }
+  // A page held for the GET after a form is sent now or no longer wanted.
+  DropHeldPage();
+  // Whatever was rendered is open for sending, or in memory.
+  if (scratchMayExist_) platform::RemoveFile(kScratchPage);
+  scratchMayExist_ = false;
+}
+
+void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
+  // The page this request's command generated, else the one a form post
+  // left for this GET. "tmp" on disk is never sent: a page there can only
+  // be a leftover.
+  std::string* page = request.pageGenerated ? &request.generatedPage
+                      : pageHeld_            ? &heldPage_
+                                             : nullptr;
+  if (page == nullptr) {
+    StatusAnswer(out, kNotFound);
     return;
   }
-  const std::string& path = request.filePath;
+  PageAnswer(out, std::move(*page), kScratchPage);
+  out.wipeBody = true;
+}
+
+void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
   platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
   if (!page.IsOpen()) {
     StatusAnswer(out, kNotFound);
@@ -96,29 +129,23 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
   std::string content = TakeSpare(size > 0 ? static_cast<size_t>(size) : 0);
   bool inMemory = size >= 0 && size <= kSmallFile && page.ReadExact(content, static_cast<size_t>(size));
   if (inMemory) page.Close();
-  // A page that a module generated is final: it is never rendered again.
-  bool isTemplate = path != kScratchPage &&
-                    (inMemory ? site_.HasMarker(content) : site_.HasCustomTags(page));
+  bool isTemplate = inMemory ? site_.HasMarker(content) : site_.HasCustomTags(page);
   if (!isTemplate) {
     if (inMemory)
       PageAnswer(out, std::move(content), path);
     else
       FileAnswer(out, std::move(page), path);
-  } else {
-    RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
-    std::string pageName(BaseName(path));
-    if (inMemory)
-      site_.RenderPage(content, pageName, sink);
-    else
-      site_.RenderPage(page, pageName, sink);
-    if (sink.Spilled()) scratchMayExist_ = true;
-    AnswerRendered(out, sink);
-    Reuse(content);
+    return;
   }
-  page.Close();
-  // Whatever was generated is open for sending, or in memory.
-  if (scratchMayExist_) platform::RemoveFile(kScratchPage);
-  scratchMayExist_ = false;
+  RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
+  std::string pageName(BaseName(path));
+  if (inMemory)
+    site_.RenderPage(content, pageName, sink);
+  else
+    site_.RenderPage(page, pageName, sink);
+  if (sink.Spilled()) scratchMayExist_ = true;
+  AnswerRendered(out, sink);
+  Reuse(content);
 }
 
 void HttpServer::AnswerRendered(Outgoing& out, RenderSink& sink) {
@@ -134,15 +161,32 @@ void HttpServer::AnswerRendered(Outgoing& out, RenderSink& sink) {
 void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body) {
   int handled = site_.Dispatch(body, request);
   if (CommandOutcomeAnswer(out, request)) return;
+  bool generated = request.pageGenerated && request.filePath == kScratchPage;
   if (handled != 0) {
+    // The page waits in memory for the GET of "tmp" the redirect leads to.
+    if (generated) HoldPage(request.generatedPage);
     std::string cookie;
     bool withCookie = site_.TakeSessionCookie(cookie);
     out.head = RedirectHeaders(request.host, request.filePath, withCookie ? &cookie : nullptr);
     return;
   }
   // A form the module turned down gets no answer when its page exists.
-  if (IsPortalPath(request.filePath) && platform::IsRegularFile(request.filePath)) return;
+  if (generated) return;
+  if (request.filePath != kScratchPage && IsPortalPath(request.filePath) &&
+      platform::IsRegularFile(request.filePath))
+    return;
   StatusAnswer(out, kNotFound);
+}
+
+void HttpServer::HoldPage(std::string& page) {
+  DropHeldPage();
+  heldPage_ = std::move(page);
+  pageHeld_ = true;
+}
+
+void HttpServer::DropHeldPage() {
+  WipeString(heldPage_);
+  pageHeld_ = false;
 }
 
 std::string HttpServer::TakeSpare(size_t size) {

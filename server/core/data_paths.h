@@ -4,6 +4,7 @@
 
 inline constexpr char kDataFolder[] = "QuintabelleData";
 inline constexpr char kIconFolder[] = "QuintabelleData/Icon";
-// A page that a module generated for the current request; sent as it is
-// and deleted after the GET that sends it.
+// The name a generated page is answered under (it is held in memory, never
+// written), and the file a rendered page too large for memory spills to,
+// deleted after the GET that sends it.
 inline constexpr char kScratchPage[] = "tmp";

@@ -1,8 +1,8 @@
 #include "server/core/generated_page.h"
 
-#include "platform/file.h"
 #include "server/core/data_paths.h"
 #include "server/core/page_path.h"
+#include "server/core/wipe.h"
 
 bool StartGeneratedPage(std::string& out, const RequestInfo& request, size_t lineLimit,
                         bool reportMissing) {
@@ -15,8 +15,10 @@ std::string ReturnPageName(const RequestInfo& request) {
 }
 
 bool PublishGeneratedPage(RequestInfo& request, std::string_view page) {
-  // A scratch page is sent and deleted: it needs no flush to the disk.
-  if (!platform::WriteFileAtomic(kScratchPage, page, false)) return false;
+  // An earlier page of the same request is cleared before its memory goes.
+  WipeString(request.generatedPage);
+  request.generatedPage.assign(page);
+  request.pageGenerated = true;
   request.SetFilePath(kScratchPage);
   return true;
 }

@@ -1,6 +1,6 @@
 // Pages that a command generates in place of the requested page: started
-// with the requested page's head, written to the scratch page "tmp", which
-// is then sent instead.
+// with the requested page's head, then handed to the request in memory
+// under the name "tmp" and sent from there; they never touch the disk.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +21,6 @@ bool StartGeneratedPage(std::string& out, const RequestInfo& request,
 // against the page's own address, so a page inside a folder is found again.
 std::string ReturnPageName(const RequestInfo& request);
 
-// Writes page to "tmp" (whole or not at all) and makes it the answer.
+// Makes page the answer: kept in the request, with filePath set to "tmp".
+// Always true; callers count a published page as a handled command.
 bool PublishGeneratedPage(RequestInfo& request, std::string_view page);

@@ -20,6 +20,9 @@
 class HttpServer {
  public:
   explicit HttpServer(Site& site) : site_(site) {}
+  ~HttpServer() { DropHeldPage(); }
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
 
   // Serves until the stop is confirmed or a stop signal arrives, then
   // finishes the answers under way; false when accepting failed for good.
@@ -55,9 +58,17 @@ class HttpServer {
   // The answer to a request refused before it was read whole.
   void RefuseUnread(IncomingRequest& incoming, Outgoing& out);
   void AnswerGet(Outgoing& out, RequestInfo& request);
+  // The generated page under "tmp": this request's, else the held one.
+  void AnswerGenerated(Outgoing& out, RequestInfo& request);
+  // A page file of the portal, rendered when it is a template.
+  void AnswerFile(Outgoing& out, const std::string& path);
   // A rendered copy from memory or from the scratch file.
   void AnswerRendered(Outgoing& out, RenderSink& sink);
   void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);
+  // Keeps a form's generated page for the next GET; an earlier one goes.
+  void HoldPage(std::string& page);
+  // Clears the held page's memory before letting it go.
+  void DropHeldPage();
   // Memory for a page of size bytes, from an earlier answer when one is
   // kept, so that page after page takes no fresh memory from the system.
   std::string TakeSpare(size_t size);
@@ -67,9 +78,14 @@ class HttpServer {
   Site& site_;
   std::vector<Connection> connections_;  // in order of acceptance
   std::vector<platform::Waiting> waits_;
-  // The scratch page may be on disk: left from an earlier run, written by a
-  // module, or spilled by a large render. A plain page view need not look.
+  // The scratch file may be on disk: left from an earlier run or spilled by
+  // a large render. A plain page view need not look.
   bool scratchMayExist_ = true;
+  // The page a form post generated, answered at the GET of "tmp" that its
+  // redirect leads to and dropped at the next GET, whatever it asks for.
+  // Memory only, as it may hold a password.
+  std::string heldPage_;
+  bool pageHeld_ = false;
   // Memory kept from earlier answers: a page read whole, a rendered copy.
   std::array<std::string, 2> spares_;
 };

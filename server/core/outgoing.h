@@ -13,6 +13,7 @@
 struct Outgoing {
   std::string head;      // status line and headers, or a whole short answer
   std::string body;      // a page held in memory
+  bool wipeBody = false; // body may hold secrets: cleared, not kept for reuse
   platform::File file;   // a file sent after head and body
   int64_t fileEnd = 0;   // bytes of file to send
 

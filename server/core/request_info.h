@@ -50,6 +50,11 @@ struct RequestInfo {
   // redirect to the page itself (its path without the query), as a form
   // post is, so reloading the page repeats nothing.
   bool redirectToPage = false;
+  // A page a command generated in place of the requested one (filePath is
+  // then "tmp"). It stays in memory: it may hold a password or the user's
+  // texts, which must never lie on disk in the clear.
+  std::string generatedPage;
+  bool pageGenerated = false;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

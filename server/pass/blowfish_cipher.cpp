@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/pass/wipe.h"
+#include "server/core/wipe.h"
 
 namespace {
 

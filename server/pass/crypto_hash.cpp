@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "server/pass/wipe.h"
+#include "server/core/wipe.h"
 
 bool CryptoHash::Update(const void* data, size_t length) {
   if (finished_ || data == nullptr) return false;

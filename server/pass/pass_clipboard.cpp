@@ -1,9 +1,9 @@
 // The copy of an item's ID or password to the desktop clipboard, so it can
 // be pasted elsewhere without ever being shown in a page.
 #include "platform/clipboard.h"
+#include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

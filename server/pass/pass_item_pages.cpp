@@ -7,9 +7,9 @@
 #include "server/core/html_text.h"
 #include "server/core/icon_list.h"
 #include "server/core/params.h"
+#include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

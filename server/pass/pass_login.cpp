@@ -3,9 +3,9 @@
 // of the store, and opening the store with it is the password check.
 #include "server/core/bounded_param.h"
 #include "server/core/params.h"
+#include "server/core/wipe.h"
 #include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // hands to the browser in the cookie "acc", valid until it has not been
 // used for kSessionSeconds.
 #include "platform/random.h"
+#include "server/core/wipe.h"
 #include "server/pass/pass_system.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

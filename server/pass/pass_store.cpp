@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "server/core/sjis.h"
-#include "server/pass/wipe.h"
+#include "server/core/wipe.h"
 
 namespace {
 

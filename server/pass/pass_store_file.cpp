@@ -1,8 +1,8 @@
 // The store file: the plain text enciphered under the key rootDigest.
 #include "platform/file.h"
+#include "server/core/wipe.h"
 #include "server/pass/blowfish_cipher.h"
 #include "server/pass/pass_system.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "platform/profile.h"
 #include "server/core/mode_table.h"
 #include "server/core/params.h"
+#include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_messages.h"
-#include "server/pass/wipe.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ TEST_F(CalendarTest, ChangeShowsTheChosenMonthInTheServedPage) {
   EXPECT_TRUE(server.Running());
 }
 
-TEST_F(CalendarTest, EditPageIsServedFromTheScratchPageAndRemoved) {
+TEST_F(CalendarTest, EditPageIsServedFromMemory) {
   portal.Write("QuintabelleData/200405.log", "\r\n###16###\r\nold <text>\r\n<--EOM-->");
   Answer answer = Split(GetPage("/index.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=16"));
   EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");

@@ -2,6 +2,9 @@
 // saving it again from there.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "folder_watch.h"
 #include "portal_server.h"
 
 namespace qbtest {
@@ -31,7 +34,10 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   std::string link = "<a href=\"./index.html?system=Memo&mode=show&name=my%20memo.txt\" target=\"_blank\">"
                      "my memo.txt</a><br>\r\n";
   EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show>" + link), std::string::npos);
+  FolderWatch watch(portal.Path());
+  ASSERT_TRUE(watch.Watching());
   Answer page = Split(GetPage("/index.html?system=Memo&mode=show&name=my%20memo.txt"));
+  EXPECT_EQ(watch.Touched(), std::vector<std::string>());
   EXPECT_EQ(page.headers["Content-Type"], "text/html");
   EXPECT_NE(page.body.find("<input type=hidden name=name value=\"my memo.txt\">"), std::string::npos);
   EXPECT_NE(page.body.find("class=\"input_form\">日本\r\na b</textarea>"), std::string::npos);

@@ -3,6 +3,9 @@
 // clipboard copy, the root password change and the logoff.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "folder_watch.h"
 #include "portal_server.h"
 
 namespace qbtest {
@@ -46,6 +49,20 @@ class PassHttpTest : public PortalServerTest {
   }
   std::string Page(const std::string& target, const std::string& token) {
     return Split(GetPage(target, "Cookie: theme=dark; acc=" + token + "; lang=ja\r\n")).body;
+  }
+  // Creates the item "Mail" (ID 山田, password "p&w") in the root folder,
+  // answered with the page that reloads the manager; its hash, or "".
+  std::string CreateMailItem(const std::string& token) {
+    EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=Mail&Dir=00000000&ID=%8ER%93c&Password=p%26w"
+                   "&URL=&Memo=&Icon=",
+                   token),
+              Redirect("tmp"));
+    EXPECT_EQ(Split(GetPage("/tmp")).body.rfind("\r\n<html><head>\r\n", 0), 0u);
+    // The tree lists the item under its folder, opened this once.
+    std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
+    size_t link = tree.find("mode=PreviewItems&dir=00000000#");
+    EXPECT_NE(tree.find("style=\"display:block;\""), std::string::npos);
+    return link == std::string::npos ? std::string() : tree.substr(link + 31, 8);
   }
 };
 
@@ -91,17 +108,8 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
 TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
   std::string token = Login("open-sesame");
   ASSERT_EQ(token.size(), 100u);
-  EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=Mail&Dir=00000000&ID=%8ER%93c&Password=p%26w"
-                 "&URL=&Memo=&Icon=",
-                 token),
-            Redirect("tmp"));
-  EXPECT_EQ(Split(GetPage("/tmp")).body.rfind("\r\n<html><head>\r\n", 0), 0u);
-  // The tree lists the item under its folder, opened this once.
-  std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
-  size_t link = tree.find("mode=PreviewItems&dir=00000000#");
-  ASSERT_NE(link, std::string::npos) << tree;
-  EXPECT_NE(tree.find("style=\"display:block;\""), std::string::npos);
-  std::string hash = tree.substr(link + 31, 8);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
 
   const struct {
     std::string what;
@@ -119,6 +127,49 @@ TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
   EXPECT_EQ(Page("/index.html?system=Pass&mode=ItemDel&dir=00000000&item=" + hash, token).rfind("\r\n<html>", 0), 0u);
   EXPECT_EQ(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
             std::string::npos);
+}
+
+// The item's edit page holds its password in plain text: it is answered
+// from memory, and no file comes into the portal folder at any moment.
+TEST_F(PassHttpTest, ItemEditPageNeverReachesTheDisk) {
+  FolderWatch watch(portal.Path());
+  ASSERT_TRUE(watch.Watching());
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
+  Answer edit = Split(GetPage("/index.html?system=Pass&mode=ShowItemEdit&dir=00000000&item=" + hash,
+                              "Cookie: acc=" + token + "\r\n"));
+  EXPECT_EQ(edit.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(edit.headers["Content-Type"], "text/html");
+  EXPECT_EQ(edit.headers["Content-Length"], std::to_string(edit.body.size()));
+  EXPECT_NE(edit.body.find("name=\"Password\" class=\"input_form\" value=\"p&amp;w\">"), std::string::npos)
+      << edit.body;
+  EXPECT_EQ(watch.Touched(), std::vector<std::string>());
+  EXPECT_FALSE(portal.Has("tmp"));
+  // Nothing is left for a later look at "tmp" either.
+  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+}
+
+// A form's page waits in memory for the one GET of "tmp" its redirect
+// leads to; after that, or after any other page, "tmp" is not found.
+TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOnly) {
+  FolderWatch watch(portal.Path());
+  ASSERT_TRUE(watch.Watching());
+  const std::string wrong = kHead + "\r\n<p>パスワードが違います。</p></body></html>";
+  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("tmp"));
+  Answer page = Split(GetPage("/tmp"));
+  EXPECT_EQ(page.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(page.headers["Content-Type"], "text/html");
+  EXPECT_EQ(page.headers["Content-Length"], std::to_string(wrong.size()));
+  EXPECT_EQ(page.body, wrong);
+  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("tmp"));
+  EXPECT_EQ(Split(GetPage("/index.html")).status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(watch.Touched(), std::vector<std::string>());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Template pages, the scratch page "tmp", and large pages.
+// Template pages, the name "tmp" of generated pages, and large pages.
 #include <gtest/gtest.h>
 
 #include "portal_server.h"
@@ -44,24 +44,12 @@ TEST_F(RenderTest, PagesInFoldersUseTheirOwnName) {
             "<!--qb--><endsystem><a href=\"./page.html?system=ENDSYSTEM\">Quintabelleの終了</a>");
 }
 
-TEST_F(RenderTest, ScratchPageIsSentUnrenderedOnceAndDeleted) {
-  portal.Write("tmp", "<!--qb--><endsystem>generated");
+// Generated pages live in memory only: a "tmp" file left by a crash is
+// never sent, and the first page served takes it away.
+TEST_F(RenderTest, LeftoverScratchFileIsNeverSentAndGoes) {
+  portal.Write("tmp", "<!--qb--><endsystem>left over");
   StartServer();
-  Answer answer = Split(GetPage("/tmp"));
-  EXPECT_EQ(answer.body, "<!--qb--><endsystem>generated");
-  EXPECT_EQ(answer.headers["Content-Type"], "text/html");
-  EXPECT_FALSE(portal.Has("tmp"));
   EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
-}
-
-TEST_F(RenderTest, ScratchPageLeftByACommandGoesWithTheNextPage) {
-  portal.Write("index.html", "plain");
-  StartServer();
-  EXPECT_EQ(Split(GetPage("/index.html")).body, "plain");
-  // As a module would: the page is written while a command is handled and
-  // never fetched; the next page sent takes it away.
-  portal.Write("tmp", "generated");
-  EXPECT_EQ(Split(GetPage("/index.html?system=Cale&mode=change")).body, "plain");
   EXPECT_FALSE(portal.Has("tmp"));
 }
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <vector>
+
+#include "folder_watch.h"
 #include "portal_server.h"
 
 namespace qbtest {
@@ -79,7 +82,11 @@ TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
 TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
   portal.Write("QuintabelleData/ToDo.log", "12345678\r\nd\r\n\r\n77CCFF\r\nWRITE1\r\nold\r\n<--EOM-->\r\n");
   StartServer();
+  // The page holds the user's text: it never comes to the portal folder.
+  FolderWatch watch(portal.Path());
+  ASSERT_TRUE(watch.Watching());
   Answer edit = Split(GetPage("/index.html?system=ToDo&mode=edit&hash=12345678"));
+  EXPECT_EQ(watch.Touched(), std::vector<std::string>());
   EXPECT_EQ(edit.status, "HTTP/1.0 200 OK");
   EXPECT_EQ(edit.headers["Content-Type"], "text/html");
   EXPECT_EQ(edit.body.rfind("<html><head><title>ToDo</title></head>\r\n<body>\r\n\r\n<form", 0), 0u);

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "support/generated_page.h"
 #include "support/portal_folder.h"
 #include "platform/charset.h"
 #include "platform/notify.h"
@@ -112,7 +113,7 @@ TEST_F(CalendarCommandsTest, CaleEditPageWithoutCalendar) {
   folder.Write("QuintabelleData/200405.log", "\r\n###16###\r\nx & <y>\r\n</textarea>\r\n<--EOM-->");
   EXPECT_EQ(Cale("/index.html?system=Cale&mode=edit&view=7&year=2004&month=5&day=16"), 1);
   EXPECT_EQ(request.filePath, "tmp");
-  EXPECT_EQ(folder.Read("tmp"), std::string(kHead) + kTableStart +
+  EXPECT_EQ(qbtest::GeneratedPage(request), std::string(kHead) + kTableStart +
                                     Form("index.html", "Cale", 2004, 5, 16, "2004年　05月　16日(Sun)",
                                          "x &amp; &lt;y&gt;\r\n&lt;/textarea&gt;"));
   // No block consumed the chosen day.
@@ -138,7 +139,7 @@ TEST_F(CalendarCommandsTest, CaleEditPageEmbedsTheMonthInTheChosenStyle) {
     std::string params = std::string("/index.html?system=Cale&mode=edit&view=") + c.view +
                          "&year=2004&month=5&day=3";
     ASSERT_EQ(Cale(params), 1) << c.view;
-    std::string page = folder.Read("tmp");
+    std::string page = qbtest::GeneratedPage(request);
     EXPECT_EQ(page.substr(0, sizeof kHead - 1 + sizeof kTableStart - 1), std::string(kHead) + kTableStart);
     EXPECT_NE(page.find("<b>2004 年  5 月</b>"), std::string::npos) << c.view;
     EXPECT_NE(page.find(c.marked), std::string::npos) << c.view;
@@ -152,7 +153,7 @@ TEST_F(CalendarCommandsTest, CaleEditFailures) {
   // No view: the chosen month waits for the page that is served instead.
   EXPECT_EQ(Cale("/index.html?system=Cale&mode=edit&year=2004&month=5&day=3"), 0);
   EXPECT_EQ(Shown(cale.shownDate), std::make_tuple(1, 2004, 5, 3));
-  EXPECT_FALSE(folder.Has("tmp"));
+  EXPECT_EQ(qbtest::GeneratedPage(request), "");
   // A page without a body start tag, or with "<Body" only.
   folder.Write("nobody.html", "<html>\r\n<head></head>\r\n<Body>\r\n");
   request.SetFilePath("nobody.html");
@@ -181,7 +182,7 @@ TEST_F(CalendarCommandsTest, EntryPageOfAPageInAFolderLeadsBackToIt) {
   folder.Write("sub/dir/page.html", "<!--qb--> marker line\r\n<head></head><body>\r\n");
   request.SetFilePath("sub/dir/page.html");
   ASSERT_EQ(Cale("/sub/dir/page.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=3"), 1);
-  std::string page = folder.Read("tmp");
+  std::string page = qbtest::GeneratedPage(request);
   EXPECT_EQ(page.substr(0, 8), "<body>\r\n");  // the marker line is not copied
   EXPECT_NE(page.find("<a href=\"./page.html?system=Cale&mode=change&year=2004&month=4\">"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"./page.html?system=Cale&mode=edit&view=2&year=2004&month=5&day=31\""),
@@ -193,7 +194,7 @@ TEST_F(CalendarCommandsTest, EntryPageOfAPageInAFolderLeadsBackToIt) {
 TEST_F(CalendarCommandsTest, EntryPageWorksOnTheNormalisedDate) {
   folder.Write("QuintabelleData/200406.log", "\r\n###01###\r\njune first\r\n<--EOM-->");
   ASSERT_EQ(Cale("/index.html?system=Cale&mode=edit&view=9&year=2004&month=5&day=32"), 1);
-  EXPECT_EQ(folder.Read("tmp"), std::string(kHead) + kTableStart +
+  EXPECT_EQ(qbtest::GeneratedPage(request), std::string(kHead) + kTableStart +
                                     Form("index.html", "Cale", 2004, 6, 1, "2004年　06月　01日(Tue)",
                                          "june first"));
 }
@@ -239,7 +240,7 @@ TEST_F(CalendarCommandsTest, WeekEditPageShowsTheWeekFromTheDay) {
   folder.Write("QuintabelleData/200405.log", "\r\n###18###\r\nin the week\r\n<--EOM-->");
   ASSERT_EQ(Week("/index.html?system=Week&mode=edit&year=2004&month=5&day=16"), 1);
   EXPECT_EQ(request.filePath, "tmp");
-  std::string page = folder.Read("tmp");
+  std::string page = qbtest::GeneratedPage(request);
   std::string start = std::string(kHead) + kTableStart +
                       "\r\n<p><table border=0 width='100%' cellcpacing=0 cellpadding=2>\r\n<tr><td align=\"left\">"
                       "<a href=\"./index.html?system=Week&mode=change&vector=back&year=2004&month=5&day=16\">";
@@ -252,7 +253,7 @@ TEST_F(CalendarCommandsTest, WeekEditPageShowsTheWeekFromTheDay) {
   // A view parameter means nothing to the week.
   request.SetFilePath("index.html");
   EXPECT_EQ(Week("/index.html?system=Week&mode=edit&view=7&year=2004&month=5&day=16"), 1);
-  EXPECT_NE(folder.Read("tmp").find("04/05/22"), std::string::npos);
+  EXPECT_NE(qbtest::GeneratedPage(request).find("04/05/22"), std::string::npos);
   request.SetFilePath("index.html");
   EXPECT_EQ(Week("/index.html?system=Week&mode=edit&year=2004&month=5"), 0);
 }

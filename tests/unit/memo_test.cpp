@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "support/generated_page.h"
 #include "support/portal_folder.h"
 #include "server/core/html_escape.h"
 #include "server/memo/memo_name.h"
@@ -188,7 +189,7 @@ TEST_F(MemoTest, ListLinksOpenTheirMemoForEveryName) {
     std::string href = "./index.html?system=Memo&mode=show&name=" + EncodeMemoName(name);
     ASSERT_NE(list.find("<a href=\"" + href + "\""), std::string::npos) << name;
     ASSERT_EQ(Run(href.substr(1)), 1) << name;
-    EXPECT_NE(portal.Read("tmp").find(">text of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
+    EXPECT_NE(qbtest::GeneratedPage(request).find(">text of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
   }
 }
 
@@ -230,7 +231,7 @@ TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
   portal.Write("my+memo.txt", "a <b>\r\nline two");
   EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=my%2Bmemo.txt"), 1);
   EXPECT_EQ(request.filePath, "tmp");
-  EXPECT_EQ(portal.Read("tmp"),
+  EXPECT_EQ(qbtest::GeneratedPage(request),
             "<html><head></head>\r\n<body>\r\n"
             "\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
             "<input type=hidden name=system value=\"Memo\">\r\n"
@@ -249,7 +250,7 @@ TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
   // The name in the value cannot end the attribute.
   portal.Write("q\"<.txt", "");
   EXPECT_EQ(Run("/index.html?system=Memo&mode=show&name=q%22%3C.txt"), 1);
-  EXPECT_NE(portal.Read("tmp").find("value=\"q&quot;&lt;.txt\" class"), std::string::npos);
+  EXPECT_NE(qbtest::GeneratedPage(request).find("value=\"q&quot;&lt;.txt\" class"), std::string::npos);
 }
 
 TEST_F(MemoTest, MemoPageFailsForMissingMemoOrPage) {
@@ -269,7 +270,7 @@ TEST_F(MemoTest, MemoPageFailsForMissingMemoOrPage) {
   // Long lines of the page come in pieces of 1023 bytes.
   request.SetFilePath("long.html");
   EXPECT_EQ(memo.HandleRequest("mode=show&name=a.txt", request), 1);
-  EXPECT_EQ(portal.Read("tmp").substr(0, 1025), std::string(1023, 'x') + "\r\n");
+  EXPECT_EQ(qbtest::GeneratedPage(request).substr(0, 1025), std::string(1023, 'x') + "\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "server/core/html_text.h"
 #include "server/core/make_hash.h"
 #include "server/pass/pass_system.h"
+#include "support/generated_page.h"
 #include "support/portal_folder.h"
 
 namespace {
@@ -71,8 +72,7 @@ class PassManagerTest : public qbtest::PortalFolderTest {
     request.cookie = cookie;
     std::string text = method == "GET" ? "/index.html?" + params : params;
     int result = pass.HandleRequest(text, request);
-    page = request.filePath == "tmp" ? portal.Read("tmp") : "";
-    platform::RemoveFile("tmp");
+    page = qbtest::GeneratedPage(request);
     return result;
   }
   int Get(const std::string& query) { return Run(query, "GET"); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "support/generated_page.h"
 #include "support/portal_folder.h"
 
 namespace {
@@ -46,8 +47,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   int Run(const std::string& params, const std::string& cookie = "") {
     RequestInfo request = Request(cookie);
     int result = pass.HandleRequest(params, request);
-    page = request.filePath == "tmp" ? portal.Read("tmp") : "";
-    platform::RemoveFile("tmp");
+    page = qbtest::GeneratedPage(request);
     filePath = request.filePath;
     return result;
   }

@@ -1,6 +1,7 @@
 // The ToDo list blocks, entry forms and edit page, byte for byte.
 #include <gtest/gtest.h>
 
+#include "support/generated_page.h"
 #include "support/portal_folder.h"
 #include "server/todo/todo_system.h"
 
@@ -36,11 +37,11 @@ class ToDoBlocksTest : public qbtest::PortalFolderTest {
     for (const char* name : {"a.gif", "star.gif", "x&\"y.gif", ".hidden.gif", "sub/inner.gif"})
       portal.Write(std::string("QuintabelleData/Icon/") + name, "GIF");
   }
-  // The page that a command wrote into "tmp", and the answer's path.
+  // The page that a command generated, and the answer's path.
   std::string Command(const std::string& params, int expected = 1) {
     request.SetFilePath("index.html");
     EXPECT_EQ(todo.HandleRequest(params, request), expected) << params;
-    return portal.Has("tmp") ? portal.Read("tmp") : std::string();
+    return qbtest::GeneratedPage(request);
   }
 
   ToDoSystem todo;
@@ -209,7 +210,7 @@ TEST_F(ToDoBlocksTest, EditPagePreselectsTheEntrysColourAndIcon) {
 }
 
 TEST_F(ToDoBlocksTest, EditPageNeedsTheEntryAndThePageHead) {
-  platform::RemoveFile("tmp");
+  request = RequestInfo();
   Command("/index.html?system=ToDo&mode=edit&hash=99999999", 0);
   Command("/index.html?system=ToDo&mode=edit", 0);
   EXPECT_EQ(request.filePath, "index.html");
@@ -221,7 +222,7 @@ TEST_F(ToDoBlocksTest, EditPageNeedsTheEntryAndThePageHead) {
     EXPECT_EQ(todo.HandleRequest("mode=edit&hash=49774252", request), 0) << path;
     EXPECT_EQ(request.filePath, path);
   }
-  EXPECT_FALSE(portal.Has("tmp"));
+  EXPECT_FALSE(request.pageGenerated);
 }
 
 std::string IconCell(const std::string& name) {
@@ -260,11 +261,11 @@ TEST_F(ToDoBlocksTest, IconAddPageUploadsTheFileToIconAdd) {
                 "<input type=submit value=\"追加\">\r\n"
                 "</form></td></tr></table>\r\n"
                 "</body></html>");
-  platform::RemoveFile("tmp");
+  request = RequestInfo();
   request.SetFilePath("none.html");
   EXPECT_EQ(todo.HandleRequest("mode=IconAddForm", request), 0);
   EXPECT_EQ(todo.HandleRequest("mode=IconPreview", request), 0);
-  EXPECT_FALSE(portal.Has("tmp"));
+  EXPECT_FALSE(request.pageGenerated);
 }
 
 }  // namespace
@@ -277,7 +278,7 @@ TEST_F(ToDoBlocksTest, PagesForAPageInAFolderPostBackToThatPage) {
                              "/sub/page.html?system=ToDo&mode=IconAddForm"}) {
     request.SetFilePath("sub/page.html");
     ASSERT_EQ(todo.HandleRequest(params, request), 1) << params;
-    std::string page = portal.Read("tmp");
+    std::string page = qbtest::GeneratedPage(request);
     EXPECT_NE(page.find("<form method=\"POST\" action=\"./page.html\""), std::string::npos) << params;
     EXPECT_EQ(page.find("sub/"), std::string::npos) << params;
   }

@@ -1,4 +1,4 @@
-#include "server/pass/wipe.h"
+#include "server/core/wipe.h"
 
 #include <cstring>
 
