@@ -6,5 +6,5 @@ inline constexpr char kDataFolder[] = "QuintabelleData";
 inline constexpr char kIconFolder[] = "QuintabelleData/Icon";
 // The name a generated page is answered under (it is held in memory, never
 // written), and the file a rendered page too large for memory spills to,
-// deleted after the GET that sends it.
+// deleted as soon as the GET that sends it has it open.
 inline constexpr char kScratchPage[] = "tmp";
