@@ -1,6 +1,7 @@
 // The fields of the password manager's forms and links, found by their
-// whole name. A plain text search would take "ID" inside an item named
-// "My ID", or "Memo" inside a password, and store the wrong value.
+// whole name (FormField). A plain text search would take "ID" inside an
+// item named "My ID", or "Memo" inside a password, and store the wrong
+// value.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,6 @@
 // Folder ids and item identifiers in links and forms are 8 digits; a
 // value longer than this is refused.
 inline constexpr size_t kIdentifierLimit = 11;
-
-// The raw value of the field called exactly name: the name at the start
-// of params or after "?" or "&", then "=", the value up to the next "&".
-// Empty optional when no field has that name.
-std::optional<std::string_view> FindField(std::string_view params, std::string_view name);
 
 // Reads a field into value, form-decoded when decode is set. False when
 // the raw value is longer than limit (it is refused, never cut) or when a
