@@ -1,6 +1,6 @@
 // The day entry page shared by the month calendar and the week view: the
 // head of the requested page, a calendar block, and a form holding the
-// day's text, generated into the scratch page.
+// day's text, generated in memory as the request's answer.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,7 @@ using CalendarBlock = std::function<void(std::string& out, const std::string& pa
 // Builds the page for date, posting back to the requested page with the
 // given system name, and points the request at it. Returns 0 when the
 // requested page cannot be read or has no body start tag (the box
-// "ファイルをオープンできません" is shown when it cannot be opened) or
-// when the scratch page cannot be written; the request is left as it was.
+// "ファイルをオープンできません" is shown when it cannot be opened); the
+// request is then left as it was.
 int WriteDayEntryPage(RequestInfo& request, std::string_view system, const CalendarDate& date,
                       const CalendarBlock& block);

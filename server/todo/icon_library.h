@@ -5,7 +5,7 @@
 
 #include "server/core/request_info.h"
 
-// A table of all icons, four to a row, generated into the scratch page.
+// A table of all icons, four to a row, generated in memory as the answer.
 int WriteIconPreviewPage(RequestInfo& request);
 // The form that uploads an image file to "IconAdd".
 int WriteIconAddPage(RequestInfo& request);

@@ -1,4 +1,4 @@
-// The edit page of one entry, generated into the scratch page.
+// The edit page of one entry, generated in memory as the answer.
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/todo/todo_blocks.h"
