@@ -183,7 +183,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return file.ReadRest(out);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, bool durable) {
+bool WriteFileAtomic(const std::string& path, std::string_view data) {
   // A short hidden name in the target's folder: a name at the file system's
   // length limit still gets its temporary, and one left behind by a crash
   // never shows up in a folder listing; start-up removes it.
@@ -195,13 +195,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, bool durabl
   File file(fd);
   // The content is on the disk before the name points at it, and the
   // folder's new entry is on the disk before the save counts as done.
-  bool ok = file.Write(data) && (!durable || ::fsync(file.Fd()) == 0);
+  bool ok = file.Write(data) && ::fsync(file.Fd()) == 0;
   file.Close();
   if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (!durable) return true;
   File folder(::open(FolderToOpen(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return folder.IsOpen() && ::fsync(folder.Fd()) == 0;
 }

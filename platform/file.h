@@ -70,11 +70,10 @@ bool RenameFile(const std::string& from, const std::string& to);
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one. When
-// durable, the file is flushed before the rename and the folder after it:
-// once this returns true, the new content survives a crash or a power
-// loss. A scratch file that no restart needs skips the flushes.
-bool WriteFileAtomic(const std::string& path, std::string_view data, bool durable = true);
+// reader sees either the old or the new content, never half of one. The
+// file is flushed before the rename and the folder after it: once this
+// returns true, the new content survives a crash or a power loss.
+bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Removes the temporaries that WriteFileAtomic left in folder when the
 // program was stopped in the middle of a save; returns how many.
 int RemoveAtomicTemporaries(const std::string& folder);
