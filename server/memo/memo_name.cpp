@@ -75,25 +75,6 @@ std::optional<std::string> ReadMemoSubject(std::string_view params, std::string_
   return MemoNameOfSubject(*subject);
 }
 
-std::string EncodeMemoName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(name.size() * 3);
-  for (char c : name) {
-    unsigned char b = static_cast<unsigned char>(c);
-    bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
-                 b == '.' || b == '_' || b == '~';
-    if (plain) {
-      out += c;
-      continue;
-    }
-    out += '%';
-    out += kHex[b >> 4];
-    out += kHex[b & 0xF];
-  }
-  return out;
-}
-
 std::optional<std::string> FreeMemoName(std::string_view name) {
   if (!EndsInExtension(name)) return std::nullopt;
   if (!platform::Exists(std::string(name))) return std::string(name);

@@ -27,11 +27,6 @@ std::optional<std::string> MemoNameOfSubject(std::string_view subject);
 std::optional<std::string> ReadMemoName(std::string_view params, std::string_view field);
 std::optional<std::string> ReadMemoSubject(std::string_view params, std::string_view field);
 
-// The name as a link's query value: every byte but letters, digits and
-// "-._~" as "%XX" with capital digits, which ReadMemoName decodes back to
-// the very bytes ("&", "%", "#", "+" and blanks included).
-std::string EncodeMemoName(std::string_view name);
-
 // The name itself when no file of the folder has it, else the first free
 // "stem (2).txt", "stem (3).txt", ... (the stem cut on a character
 // boundary when the name would pass 255 bytes). Empty optional when none

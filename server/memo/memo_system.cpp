@@ -13,6 +13,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
+#include "server/core/multipart.h"
 #include "server/core/params.h"
 #include "server/memo/memo_name.h"
 
@@ -97,7 +98,8 @@ void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageNam
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (!IsMemoFile(entry)) continue;
     out.append("<a href=\"./").append(pageName).append("?system=Memo&mode=show&name=");
-    out.append(EncodeMemoName(entry.name));
+    // Encoded whole, so "&", "%", "#", "+" and blanks come back as sent.
+    out.append(EncodeFormValue(entry.name));
     out.append("\" target=\"_blank\">").append(EscapeHtml(entry.name)).append("</a><br>\r\n");
     listed = true;
   }

@@ -5,6 +5,7 @@
 #include "support/generated_page.h"
 #include "support/portal_folder.h"
 #include "server/core/html_escape.h"
+#include "server/core/multipart.h"
 #include "server/memo/memo_name.h"
 #include "server/memo/memo_system.h"
 
@@ -186,7 +187,7 @@ TEST_F(MemoTest, ListLinksOpenTheirMemoForEveryName) {
   std::string list;
   memo.WriteMemoListBlock(list, "index.html");
   for (const std::string& name : names) {
-    std::string href = "./index.html?system=Memo&mode=show&name=" + EncodeMemoName(name);
+    std::string href = "./index.html?system=Memo&mode=show&name=" + EncodeFormValue(name);
     ASSERT_NE(list.find("<a href=\"" + href + "\""), std::string::npos) << name;
     ASSERT_EQ(Run(href.substr(1)), 1) << name;
     EXPECT_NE(qbtest::GeneratedPage(request).find(">text of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
