@@ -1,5 +1,5 @@
-// One parsed request. Each text field has the capacity of its fixed
-// buffer; a longer value is cut to the capacity less one byte.
+// One parsed request. Each text field but the cookie has the capacity of
+// its fixed buffer; a longer value is cut to the capacity less one byte.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,6 @@ struct RequestInfo {
   static constexpr size_t kTargetCapacity = 1024;
   static constexpr size_t kVersionCapacity = 10;
   static constexpr size_t kFilePathCapacity = 512;
-  static constexpr size_t kCookieCapacity = 768;
   static constexpr size_t kHostCapacity = 256;
   static constexpr size_t kContentTypeCapacity = 256;
 
@@ -38,7 +37,7 @@ struct RequestInfo {
   std::string version;
   std::string filePath; // the page to answer with; modules may change it
   int32_t contentLength = 0;
-  std::string cookie;
+  std::string cookie;    // whole: at most the header block's size
   std::string host;
   std::string contentType;
   // The files of an upload form; its other fields are the parameter text.

@@ -55,8 +55,10 @@ void TakeContentLength(RequestHead& head, std::string_view value) {
   head.info.contentLength = static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n);
 }
 
+// Kept whole: the browser sends the cookies of every program on this
+// machine's name in one line, and the session cookie may come last.
 void TakeCookie(RequestHead& head, std::string_view value) {
-  if (head.info.cookie.empty()) head.info.cookie = CutToCapacity(value, RequestInfo::kCookieCapacity);
+  if (head.info.cookie.empty()) head.info.cookie = std::string(value);
 }
 
 void TakeContentType(RequestHead& head, std::string_view value) {

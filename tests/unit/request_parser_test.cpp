@@ -50,7 +50,16 @@ TEST(ParseRequestHead, CutsLongFieldsToCapacityButChecksTheWholeHost) {
   EXPECT_EQ(head.info.filePath.size(), 511u);
   EXPECT_EQ(head.info.host.size(), 255u);
   EXPECT_EQ(head.host.size(), 400u);
-  EXPECT_EQ(head.info.cookie.size(), 767u);
+  EXPECT_EQ(head.info.cookie.size(), 900u);
+}
+
+// Cookies of other programs on localhost (any port) come in the same line:
+// the session cookie behind them is still there whole.
+TEST(ParseRequestHead, SessionCookieBehindLongOtherCookiesIsKept) {
+  std::string session = "acc=" + std::string(100, 'T');
+  RequestHead head = Parse("GET / HTTP/1.1\r\nCookie: other=" + std::string(2000, 'x') + "; " + session);
+  ASSERT_GE(head.info.cookie.size(), session.size());
+  EXPECT_EQ(head.info.cookie.substr(head.info.cookie.size() - session.size()), session);
 }
 
 TEST(ParseRequestHead, HeadersAreLinesWithNamesInAnyCase) {
