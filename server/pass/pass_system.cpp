@@ -2,6 +2,7 @@
 #include "server/pass/pass_system.h"
 
 #include "platform/profile.h"
+#include "server/core/command_error.h"
 #include "server/core/mode_table.h"
 #include "server/core/params.h"
 #include "server/core/wipe.h"
@@ -14,6 +15,10 @@ constexpr size_t kModeCapacity = 100;
 // Room for the digest text with its terminating zero, so setting the key
 // never moves it to a new buffer and leaves a copy behind.
 constexpr size_t kDigestCapacity = 64;
+// A form of the manager sent once its session is over.
+constexpr char kSessionEnded[] =
+    "パスワードマネージャーのログインが切れています（15分間使われなかったか、ログオフされました）。"
+    "ページを開き直してログインしてから、もう一度お試しください。";
 
 // A mode table entry that runs one operation of the module.
 template <int (PassSystem::*Operation)(const std::string&, RequestInfo&)>
@@ -75,8 +80,12 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
     EndSession();
     return 1;
   }
-  // Without a session the request is not ours: the page itself is sent.
-  if (!HasValidSession(request.cookie)) return 0;
+  // Without a session the request is not ours: a link gets the page
+  // itself, a form the page that says why nothing was done.
+  if (!HasValidSession(request.cookie)) {
+    if (request.method == "POST") RefuseCommand(request, kSessionEnded);
+    return 0;
+  }
   for (const ModeEntry<PassSystem>& entry : kModes)
     if (entry.mode == mode) {
       if (entry.run(*this, params, request) != 0) return 1;

@@ -172,5 +172,17 @@ TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOnly) {
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
 }
 
+// A form sent after the session ended (15 minutes unused, a logoff, a
+// restart) is answered with the page that says so, never with silence.
+TEST_F(PassHttpTest, FormWithoutSessionIsAnsweredWithTheErrorPage) {
+  const std::string item = "system=Pass&mode=CreateNewItem&ItemName=Mail&Dir=00000000&ID=a&Password=b&URL=&Memo=&Icon=";
+  for (const std::string& token : {std::string(), std::string(100, 'x')}) {
+    Answer answer = Split(Post(item, token));
+    EXPECT_EQ(answer.status, "HTTP/1.0 400 Bad Request") << token;
+    EXPECT_NE(answer.body.find("ログイン"), std::string::npos) << answer.body;
+  }
+  EXPECT_FALSE(portal.Has("QuintabelleData/PasswordMgr.log"));
+}
+
 }  // namespace
 }  // namespace qbtest
