@@ -1,9 +1,9 @@
 #include "server/pass/pass_store.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
+#include "server/core/make_hash.h"
 #include "server/core/sjis.h"
 #include "server/core/wipe.h"
 
@@ -180,23 +180,10 @@ size_t FindItem(const PassFolder& folder, std::string_view hash) {
 
 namespace {
 
-constexpr uint32_t kIdentifierRange = 100000000;
-
-// The 8-digit value after id, wrapping to 00000000.
-std::string NextIdentifier(const std::string& id) {
-  uint32_t value = 0;
-  for (char c : id) {
-    uint32_t digit = c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0') : 0;
-    value = (value * 10 + digit) % kIdentifierRange;
-  }
-  std::string next = std::to_string((value + 1) % kIdentifierRange);
-  return std::string(8 - next.size(), '0') + next;
-}
-
 template <class Taken>
 std::string FreeIdentifier(std::string made, Taken taken) {
   // Fewer than the range of values can be taken, so a free one is found.
-  while (taken(made)) made = NextIdentifier(made);
+  while (taken(made)) made = NextHash(made);
   return made;
 }
 

@@ -1,25 +1,6 @@
 #include "server/todo/todo_identifiers.h"
 
-#include <cstdint>
 #include <unordered_set>
-
-namespace {
-constexpr uint32_t kHashValues = 100000000;
-}  // namespace
-
-std::string NextHash(std::string_view hash) {
-  uint32_t value = 0;
-  for (char c : hash) {
-    if (c < '0' || c > '9') {
-      value = 0;
-      break;
-    }
-    value = (value * 10 + static_cast<uint32_t>(c - '0')) % kHashValues;
-  }
-  std::string digits = std::to_string((value + 1) % kHashValues);
-  digits.insert(0, 8 - digits.size(), '0');
-  return digits;
-}
 
 void MakeHashesUnique(std::vector<ToDoEntry>& entries) {
   std::unordered_set<std::string> stored;

@@ -8,11 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/core/make_hash.h"
 #include "server/todo/todo_entry.h"
-
-// The 8-digit value after hash (99999999 is followed by 00000000). A hash
-// of digits counts by its value modulo 100000000; any other text as 0.
-std::string NextHash(std::string_view hash);
 
 // For a store that already holds repeated identifiers: the first entry
 // (from the top) with an identifier keeps it; each later one takes the
