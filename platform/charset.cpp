@@ -2,39 +2,48 @@
 
 #include <iconv.h>
 
-#include <cerrno>
-
 namespace platform {
 
 namespace {
 
+// Zeroes a result that is not handed out: the text may be a password.
+void Clear(std::string& text) {
+  volatile char* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
 // Converts text with iconv; a sequence that cannot be converted fails the
-// whole, or with standIn is replaced by "?" byte by byte.
+// whole, or with standIn is replaced by "?" byte by byte. Every byte taken
+// gives at most three (a character of either side is at most three bytes
+// of the other), so the result is made in one buffer of that size: no
+// copy of the text, which may be a password, is left in freed memory.
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view text, bool standIn) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out;
-  std::string in(text);
-  char* src = in.data();
-  size_t left = in.size();
-  char buffer[1024];
+  std::string out(text.size() * 3, '\0');
+  char* src = const_cast<char*>(text.data());
+  size_t left = text.size();
+  char* dst = out.data();
+  size_t room = out.size();
   bool ok = true;
-  while (ok && left > 0) {
-    char* dst = buffer;
-    size_t room = sizeof buffer;
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buffer, static_cast<size_t>(dst - buffer));
-    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    if (!standIn) {
+  while (left > 0) {
+    if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1)) break;
+    if (!standIn || room == 0) {
       ok = false;
       break;
     }
-    out += '?';
+    *dst++ = '?';
+    --room;
     ++src;
     --left;
   }
   iconv_close(cd);
-  if (!ok) return std::nullopt;
+  if (!ok) {
+    Clear(out);
+    return std::nullopt;
+  }
+  out.resize(out.size() - room);
   return out;
 }
 

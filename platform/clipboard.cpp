@@ -1,10 +1,10 @@
 #include "platform/clipboard.h"
 
-#include <iconv.h>
-
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -56,38 +56,15 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-// Code page 932 bytes as UTF-8; false on a byte sequence that is not code
-// page 932.
-bool Cp932ToUtf8(std::string_view text, std::string& out) {
-  out.clear();
-  iconv_t converter = ::iconv_open("UTF-8", "CP932");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  // A character of code page 932 (one or two bytes) is at most three
-  // bytes of UTF-8.
-  out.resize(text.size() * 3);
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* to = out.data();
-  size_t toLeft = out.size();
-  bool ok = ::iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  ::iconv_close(converter);
-  if (!ok) {
-    Wipe(out);
-    return false;
-  }
-  out.resize(out.size() - toLeft);
-  return true;
-}
-
 }  // namespace
 
 bool SetClipboardText(std::string_view text, std::string_view command) {
   std::vector<std::string> argv = command.empty() ? DesktopHelper() : SplitCommand(command);
   if (argv.empty()) return false;
-  std::string utf8;
-  if (!Cp932ToUtf8(text, utf8)) return false;
-  bool ok = RunWithInput(argv, utf8, kHelperTimeoutMs);
-  Wipe(utf8);
+  std::optional<std::string> utf8 = ShiftJisToUtf8(text);
+  if (!utf8) return false;
+  bool ok = RunWithInput(argv, *utf8, kHelperTimeoutMs);
+  Wipe(*utf8);
   return ok;
 }
 
