@@ -1,5 +1,6 @@
-// Names that the user chose (memo and icon file names) written into page
-// markup: as text, in attribute values and in links.
+// Texts that the user chose (memo and icon names, the password manager's
+// folder names and item fields, stored texts put back into a form) written
+// into page markup: as text, in attribute values and in links.
 #pragma once
 
 #include <string>
