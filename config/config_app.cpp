@@ -4,6 +4,7 @@
 
 #include "config/autostart_entry.h"
 #include "config/desktop_env.h"
+#include "platform/charset.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 
@@ -21,7 +22,7 @@ std::string WriteSettings(const ConfigPlaces& places, const ConfigChange& change
   if (change.port) entries.push_back({kPortKey, std::to_string(*change.port)});
   if (entries.empty()) return std::string();
   if (platform::WriteProfileStrings(places.settingsPath, kSection, entries)) return std::string();
-  return "Could not write the settings file " + places.settingsPath + ".";
+  return "Could not write the settings file " + platform::Utf8FormOf(places.settingsPath) + ".";
 }
 
 std::string WriteAutostart(const ConfigPlaces& places, bool on) {
@@ -30,20 +31,21 @@ std::string WriteAutostart(const ConfigPlaces& places, bool on) {
     if (!places.autostartExisted || platform::RemoveFile(places.autostartPath) ||
         !platform::Exists(places.autostartPath))
       return std::string();
-    return "Could not remove the autostart entry " + places.autostartPath + ".";
+    return "Could not remove the autostart entry " + platform::Utf8FormOf(places.autostartPath) + ".";
   }
   if (places.autostartPath.empty())
     return "Could not find the autostart folder: neither XDG_CONFIG_HOME nor HOME is set.";
-  std::vector<std::string> command = {places.serverPath};
+  // The entry is a UTF-8 file, read by the desktop.
+  std::vector<std::string> command = {platform::Utf8FormOf(places.serverPath)};
   if (!places.settingsArgument.empty()) {
     command.push_back("--settings");
-    command.push_back(places.settingsArgument);
+    command.push_back(platform::Utf8FormOf(places.settingsArgument));
   }
   std::string folder = places.autostartPath.substr(0, places.autostartPath.find_last_of('/'));
   if (MakeFolders(folder) &&
       platform::WriteFileAtomic(places.autostartPath, AutostartEntryText(command)))
     return std::string();
-  return "Could not write the autostart entry " + places.autostartPath + ".";
+  return "Could not write the autostart entry " + platform::Utf8FormOf(places.autostartPath) + ".";
 }
 
 }  // namespace
@@ -59,9 +61,9 @@ bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::st
   if (settingsOption.empty()) {
     places.settingsPath = places.exeFolder + "Quintabelle.ini";
   } else {
-    places.settingsPath = settingsOption;
+    places.settingsPath = platform::ProgramFormOf(settingsOption);
     // The server may start in any folder: it must find the same file.
-    places.settingsArgument = AbsolutePath(settingsOption);
+    places.settingsArgument = AbsolutePath(places.settingsPath);
   }
   std::string folder = AutostartFolder();
   if (!folder.empty()) places.autostartPath = folder + "/Quintabelle.desktop";

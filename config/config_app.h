@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+// Paths in the program's form (code page 932), as the platform layer takes
+// them; they are converted to UTF-8 where they leave the tool.
 struct ConfigPlaces {
   std::string exeFolder;         // the tool's folder, ending in "/"
   std::string serverPath;        // the server beside the tool

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/charset.h"
 #include "platform/file.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string AutostartFolder() {
     if (home.empty()) return std::string();
     config = home + "/.config";
   }
-  return config + "/autostart";
+  return platform::ProgramFormOf(config + "/autostart");
 }
 
 std::string AbsolutePath(const std::string& path) {

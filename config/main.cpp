@@ -9,6 +9,7 @@
 #include "config/dialog_texts.h"
 #include "config/field_checks.h"
 #include "config/settings_dialog.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int RunDialog(const ConfigPlaces& places) {
     result.message = ApplyChange(places, change);
     return result;
   };
-  RunSettingsDialog(DialogCaptionsUtf8(), initial, places.exeFolder, accept);
+  RunSettingsDialog(DialogCaptionsUtf8(), initial, platform::Utf8FormOf(places.exeFolder), accept);
   return 0;
 }
 

@@ -16,4 +16,13 @@ std::optional<std::string> Utf8ToShiftJis(std::string_view text);
 // For display: a byte that is no character shows as "?".
 std::string SjisToUtf8(std::string_view text);
 
+// A name or path that comes from outside in UTF-8 (the command line, the
+// environment, a file on disk): its code page 932 form, as the program and
+// this layer's functions take it; the text itself when it is ASCII or has
+// no such form.
+std::string ProgramFormOf(std::string_view utf8);
+// The reverse, for a program path that leaves as UTF-8 (a desktop entry,
+// the toolkit, the terminal).
+std::string Utf8FormOf(std::string_view program);
+
 }  // namespace platform

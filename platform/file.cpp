@@ -16,12 +16,6 @@ namespace platform {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 bool IsPresent(const std::string& diskPath) {
   struct stat st;
   return ::lstat(diskPath.c_str(), &st) == 0;
@@ -55,19 +49,11 @@ bool IsAtomicTemporaryName(std::string_view name) {
 // The name on disk of a program path: its UTF-8 form, or the path itself
 // when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
 std::string DiskPath(const std::string& path) {
-  if (IsAscii(path)) return path;
-  std::optional<std::string> utf8 = ShiftJisToUtf8(path);
-  if (!utf8 || *utf8 == path) return path;
+  std::string utf8 = Utf8FormOf(path);
+  if (utf8 == path) return path;
   // A name written before names were converted stands on disk as it is.
-  if (!IsPresent(*utf8) && IsPresent(path)) return path;
-  return *utf8;
-}
-
-// The program's name for a name read from disk.
-std::string ProgramName(const std::string& diskName) {
-  if (IsAscii(diskName)) return diskName;
-  std::optional<std::string> sjis = Utf8ToShiftJis(diskName);
-  return sjis ? *sjis : diskName;
+  if (!IsPresent(utf8) && IsPresent(path)) return path;
+  return utf8;
 }
 
 }  // namespace
@@ -226,14 +212,14 @@ bool ChangeDirectory(const std::string& path) { return ::chdir(DiskPath(path).c_
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-  return ProgramName(buffer);
+  return ProgramFormOf(buffer);
 }
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return std::string();
-  return ProgramName(std::string(buffer, static_cast<size_t>(n)));
+  return ProgramFormOf(std::string(buffer, static_cast<size_t>(n)));
 }
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
@@ -245,7 +231,7 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
     std::string diskName = d->d_name;
     if (diskName == "." || diskName == "..") continue;
     DirEntry entry;
-    entry.name = ProgramName(diskName);
+    entry.name = ProgramFormOf(diskName);
     entry.isHidden = diskName[0] == '.';
     // The entry's type comes with the listing; only links and file systems
     // that leave it out need a look at the entry itself.

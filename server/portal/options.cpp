@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/charset.h"
+
 const char kUsage[] =
     "usage: quintabelle [--settings FILE] [--instance NAME] [--notify dialog|console]\n"
     "                   [--answer yes|no] [--clipboard-command \"PROG ARG...\"]\n"
@@ -24,7 +26,7 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& options, std::s
     }
     std::string value = argv[++i];
     if (arg == "--settings") {
-      options.settingsPath = value;
+      options.settingsPath = platform::ProgramFormOf(value);
     } else if (arg == "--instance") {
       options.instance = value;
     } else if (arg == "--clipboard-command") {

@@ -33,10 +33,10 @@ class ConfigTool : public ::testing::Test {
   }
 
   // Runs the tool in the case's folder, with no display.
-  ToolRun Run(std::vector<std::string> args, bool withConfigHome = true) {
+  ToolRun Run(std::vector<std::string> args, bool withConfigHome = true, std::string configHome = "") {
     args.insert(args.begin(), QB_CONFIG_BINARY);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.In("home")};
-    if (withConfigHome) env.push_back("XDG_CONFIG_HOME=" + dir.In("config"));
+    if (withConfigHome) env.push_back("XDG_CONFIG_HOME=" + (configHome.empty() ? dir.In("config") : configHome));
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -191,6 +191,21 @@ TEST_F(ConfigTool, AutostartEntryIsCreatedOverwrittenAndRemoved) {
   EXPECT_FALSE(dir.Has("config/autostart/Quintabelle.desktop"));
   ToolRun again = Run({"--startup", "off"});
   EXPECT_EQ(again.status, 0) << "nothing to remove is no failure: " << again.err;
+}
+
+// Names from the command line and the environment are UTF-8, as the
+// desktop gives them: a Japanese folder is found and made under its own
+// name, and the entry, a UTF-8 file, names it the same way.
+TEST_F(ConfigTool, JapaneseFolderNamesStayAsTheDesktopWritesThem) {
+  const std::string folder = Utf8(u8"写真");
+  dir.Write(folder + "/Q.ini", "[SYSTEM]\r\nHTTP_PORT=8080\r\n");
+  ToolRun run = Run({"--settings", folder + "/Q.ini", "--port", "8123", "--startup", "on"}, true,
+                    dir.In(folder + "/config"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(dir.Read(folder + "/Q.ini").find("HTTP_PORT=8123"), std::string::npos);
+  std::string expected = "[Desktop Entry]\nType=Application\nName=Quintabelle\nExec=" + ServerPath() +
+                         " --settings " + dir.In(folder + "/Q.ini") + "\nTerminal=false\n";
+  EXPECT_EQ(dir.Read(folder + "/config/autostart/Quintabelle.desktop"), expected);
 }
 
 TEST_F(ConfigTool, AutostartFolderDefaultsToTheHomeConfig) {
