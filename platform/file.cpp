@@ -50,7 +50,7 @@ bool IsAtomicTemporaryName(std::string_view name) {
 // when it is ASCII, has no UTF-8 form, or only stands on disk as it is.
 std::string DiskPath(const std::string& path) {
   std::string utf8 = Utf8FormOf(path);
-  if (utf8 == path) return path;
+  if (utf8 == path) return utf8;
   // A name written before names were converted stands on disk as it is.
   if (!IsPresent(utf8) && IsPresent(path)) return path;
   return utf8;
