@@ -55,10 +55,12 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     assert.match(page.url(), /index\.html\?system=Pass&mode=ShowMgr$/);
   }
 
-  // A click in the tree that loads a page into the main frame.
+  // A click in the tree that loads a page into the main frame. It waits
+  // for the link's own address: a copy button's navigation, answered with
+  // 204 No Content, may still end (aborted) in the main frame meanwhile.
   async function openInMain(link) {
-    await Promise.all([main().waitForNavigation(), link.click()]);
-    await main().waitForLoadState('load');
+    const href = await link.evaluate((e) => e.closest('a').href);
+    await Promise.all([main().waitForURL(href, { waitUntil: 'load' }), link.click()]);
   }
 
   // The item names listed under a folder of the tree (its division follows
