@@ -3,7 +3,6 @@
 #include <locale.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -41,9 +40,5 @@ std::string FormatUtcDate(const std::tm& utc) {
   return n > 0 && static_cast<size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<size_t>(n))
                                                           : std::string();
 }
-
-void SeedRandom(unsigned seed) { std::srand(seed); }
-
-int Random() { return std::rand(); }
 
 }  // namespace platform

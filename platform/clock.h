@@ -23,7 +23,5 @@ std::string FormatTime(const char* pattern, const std::tm& fields);
 // FormatTime would give it, without consulting the time zone files on
 // every call.
 std::string FormatUtcDate(const std::tm& utc);
-void SeedRandom(unsigned seed);
-int Random();
 
 }  // namespace platform

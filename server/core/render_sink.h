@@ -25,7 +25,6 @@ class RenderSink {
 
   bool Spilled() const { return spilled_; }
   const std::string& Memory() const { return memory_; }
-  const std::string& SpillPath() const { return spillPath_; }
   // Hands the buffer back for the next page.
   std::string TakeBuffer() { return std::move(memory_); }
 
