@@ -16,12 +16,6 @@ constexpr char kUnreadableForm[] =
     "送信された内容を最後まで読み取れませんでした。通信が途中で切れた可能性があります。もう一度送信してください。";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The pieces of a header value between ";" outside double quotes.
 std::vector<std::string_view> SplitParameters(std::string_view value) {
   std::vector<std::string_view> pieces;
@@ -30,7 +24,7 @@ std::vector<std::string_view> SplitParameters(std::string_view value) {
   for (size_t i = 0; i <= value.size(); ++i) {
     if (i < value.size() && value[i] == '"') quoted = !quoted;
     if (i == value.size() || (value[i] == ';' && !quoted)) {
-      pieces.push_back(Trim(value.substr(start, i - start)));
+      pieces.push_back(TrimBlanks(value.substr(start, i - start)));
       start = i + 1;
     }
   }
@@ -60,7 +54,8 @@ std::optional<std::string> FindParameter(const std::vector<std::string_view>& pi
   for (std::string_view piece : pieces) {
     size_t equals = piece.find('=');
     if (equals == std::string_view::npos) continue;
-    if (sjis::EqualsNoCase(Trim(piece.substr(0, equals)), key)) return ParameterValue(Trim(piece.substr(equals + 1)));
+    if (sjis::EqualsNoCase(TrimBlanks(piece.substr(0, equals)), key))
+      return ParameterValue(TrimBlanks(piece.substr(equals + 1)));
   }
   return std::nullopt;
 }
@@ -80,7 +75,8 @@ Disposition ReadDisposition(std::string_view headers) {
     std::string_view line = headers.substr(start, end - start);
     start = end + 2;
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !sjis::EqualsNoCase(Trim(line.substr(0, colon)), "content-disposition"))
+    if (colon == std::string_view::npos ||
+        !sjis::EqualsNoCase(TrimBlanks(line.substr(0, colon)), "content-disposition"))
       continue;
     std::vector<std::string_view> pieces = SplitParameters(line.substr(colon + 1));
     if (pieces.empty() || !sjis::EqualsNoCase(pieces[0], "form-data")) continue;

@@ -28,12 +28,6 @@ std::string_view NextWord(std::string_view text, size_t& pos) {
   return text.substr(start, pos - start);
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A field name is a non-empty run of visible characters other than ":".
 bool IsFieldName(std::string_view name) {
   if (name.empty()) return false;
@@ -142,8 +136,15 @@ void ParseRequestHead(std::string_view block, RequestHead& head) {
   }
 }
 
+std::string_view TrimBlanks(std::string_view value) {
+  while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
+  return value;
+}
+
 void EndBodyText(std::string& body) {
-  body.resize(body.find('\0') == std::string::npos ? body.size() : body.find('\0'));
+  size_t nul = body.find('\0');
+  if (nul != std::string::npos) body.resize(nul);
   size_t crlf = body.find("\r\n");
   if (crlf != std::string::npos) body.resize(crlf);
 }

@@ -37,3 +37,6 @@ int64_t ParseContentLength(std::string_view value);
 
 // A body is handed on as a text: up to its first CR LF or zero byte.
 void EndBodyText(std::string& body);
+
+// value without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view value);
