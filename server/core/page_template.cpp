@@ -1,6 +1,8 @@
 // Page templates: the marker test and the copy with blocks after tags.
 #include "server/core/page_template.h"
 
+#include <algorithm>
+
 #include "server/core/sjis.h"
 
 namespace {
@@ -13,35 +15,53 @@ class TagScanner {
   TagScanner(TagBlocks& blocks, const std::string& pageName, RenderSink& sink)
       : blocks_(blocks), pageName_(pageName), sink_(sink) {}
 
+  // Outside a tag only the next "<" matters, inside it the next "<" or
+  // ">": the bytes between are skipped or taken in one go.
   void Feed(std::string_view chunk) {
     size_t runStart = 0;
-    for (size_t i = 0; i < chunk.size(); ++i) {
-      char c = chunk[i];
-      if (c == '>' && collecting_) {
+    size_t i = 0;
+    while (i < chunk.size()) {
+      if (!collecting_) {
+        i = chunk.find('<', i);
+        if (i == std::string_view::npos) break;
+        StartTag();
+        ++i;
+        continue;
+      }
+      size_t stop = std::min(chunk.find_first_of("<>", i), chunk.size());
+      // A tag text of kTagTextLimit bytes is none: collecting stops there.
+      size_t room = kTagTextLimit - tagText_.size();
+      if (stop - i >= room) {
+        tagText_.clear();
         collecting_ = false;
-        block_.clear();
-        bool written = blocks_.WriteTagBlock(tagText_, block_, pageName_);
-        tagText_.clear();
-        if (!written) continue;
-        sink_.Append(chunk.substr(runStart, i + 1 - runStart));
-        runStart = i + 1;
-        sink_.Append(block_);
-      } else if (collecting_) {
-        tagText_ += c;
-        if (tagText_.size() >= kTagTextLimit) {
-          tagText_.clear();
-          collecting_ = false;
-        }
+        i += room;
+        continue;
       }
-      if (c == '<') {
-        tagText_.clear();
-        collecting_ = true;
+      tagText_.append(chunk.substr(i, stop - i));
+      if (stop == chunk.size()) break;
+      i = stop + 1;
+      if (chunk[stop] == '<') {
+        StartTag();
+        continue;
       }
+      collecting_ = false;
+      block_.clear();
+      bool written = blocks_.WriteTagBlock(tagText_, block_, pageName_);
+      tagText_.clear();
+      if (!written) continue;
+      sink_.Append(chunk.substr(runStart, i - runStart));
+      runStart = i;
+      sink_.Append(block_);
     }
     sink_.Append(chunk.substr(runStart));
   }
 
  private:
+  void StartTag() {
+    tagText_.clear();
+    collecting_ = true;
+  }
+
   TagBlocks& blocks_;
   const std::string& pageName_;
   RenderSink& sink_;

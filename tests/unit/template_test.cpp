@@ -79,6 +79,9 @@ TEST_F(TemplateTest, LongTagTextIsDropped) {
   // After the dropped text, a new "<" starts a tag again.
   std::string after = page + "<endsystem>";
   EXPECT_EQ(Render(after), after + kStopLink);
+  // A "<" where the text would reach its limit still starts a new tag.
+  std::string restart = "<" + std::string(1023, 'x') + "<endsystem>";
+  EXPECT_EQ(Render(restart), restart + kStopLink);
 }
 
 TEST_F(TemplateTest, EmptyTagTextFindsTheLowestEmptySlot) {
