@@ -117,9 +117,7 @@ TEST_F(AnswersTest, CrossSiteCommandsAreForbidden) {
   std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n";
   EXPECT_EQ(GetPage("/plain.html?system=ENDSYSTEM", "Sec-Fetch-Site: cross-site\r\n"), forbidden);
   EXPECT_EQ(GetPage("/plain.html?system=Cale", "Origin: http://evil.example\r\n"), forbidden);
-  EXPECT_EQ(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
-                               "Sec-Fetch-Site: same-site\r\nContent-Length: 16\r\n\r\nsystem=ENDSYSTEM"),
-            forbidden);
+  EXPECT_EQ(PostTo("/plain.html", "system=ENDSYSTEM", "Sec-Fetch-Site: same-site\r\n"), forbidden);
   EXPECT_TRUE(server.Running());
   // The same headers on a plain page view, or a same-origin command, pass.
   EXPECT_EQ(Split(GetPage("/plain.html", "Sec-Fetch-Site: cross-site\r\n")).status, "HTTP/1.0 200 OK");
@@ -130,11 +128,8 @@ TEST_F(AnswersTest, CrossSiteCommandsAreForbidden) {
 TEST_F(AnswersTest, PostAnswers) {
   // No module takes these: an existing page gets no answer at all, a
   // missing one the not-found answer.
-  EXPECT_EQ(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
-                               "Content-Length: 11\r\n\r\nsystem=Cale"),
-            "");
-  EXPECT_EQ(Exchange(port, "POST /none.html HTTP/1.1\r\n" + HostHeader() + "Content-Length: 0\r\n\r\n"),
-            "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
+  EXPECT_EQ(PostTo("/plain.html", "system=Cale"), "");
+  EXPECT_EQ(PostTo("/none.html", ""), "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
   // Too large a form is refused unread, with a page that says so.
   Answer tooLarge = Split(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
                                              "Content-Length: 16777217\r\n\r\n"));

@@ -37,8 +37,7 @@ class ErrorPageTest : public PortalServerTest {
     std::filesystem::create_directories(portal.Path() + "/QuintabelleData/200406.log");
   }
   std::string Post(const std::string& body, const std::string& contentType = "application/x-www-form-urlencoded") {
-    return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() + "Content-Type: " + contentType +
-                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return PostTo("/index.html", body, "Content-Type: " + contentType + "\r\n");
   }
   // The answer must be the error page, and the portal untouched.
   void ExpectErrorPage(const std::string& raw, const std::string& status, const std::string& message,

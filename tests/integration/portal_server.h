@@ -19,6 +19,12 @@ class PortalServerTest : public ::testing::Test {
     return Get(port, target, headers);
   }
   std::string HostHeader() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+  // POSTs body to path; extraHeaders (each line ending in CR LF) go before
+  // the Content-Length.
+  std::string PostTo(const std::string& path, const std::string& body, const std::string& extraHeaders = "") {
+    return Exchange(port, "POST " + path + " HTTP/1.1\r\n" + HostHeader() + extraHeaders +
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
 
   TempFolder portal;
   ServerProcess server;

@@ -21,8 +21,7 @@ class RedirectTest : public PortalServerTest {
   }
   std::string Send(const std::string& method, const std::string& path, const std::string& params) {
     if (method == "GET") return GetPage(path + "?" + params);
-    return Exchange(port, "POST " + path + " HTTP/1.1\r\n" + HostHeader() +
-                              "Content-Length: " + std::to_string(params.size()) + "\r\n\r\n" + params);
+    return PostTo(path, params);
   }
   std::string Location(const std::string& page) const {
     return "http://127.0.0.1:" + std::to_string(port) + "/" + page;
