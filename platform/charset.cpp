@@ -2,16 +2,11 @@
 
 #include <iconv.h>
 
+#include "platform/wipe.h"
+
 namespace platform {
 
 namespace {
-
-// Zeroes a result that is not handed out: the text may be a password.
-void Clear(std::string& text) {
-  volatile char* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
 
 // Converts text with iconv; a sequence that cannot be converted fails the
 // whole, or with standIn is replaced by "?" byte by byte. Every byte taken
@@ -40,7 +35,8 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
   }
   iconv_close(cd);
   if (!ok) {
-    Clear(out);
+    // Not handed out: the text may be a password.
+    WipeString(out);
     return std::nullopt;
   }
   out.resize(out.size() - room);

@@ -6,6 +6,7 @@
 
 #include "platform/charset.h"
 #include "platform/process.h"
+#include "platform/wipe.h"
 
 namespace platform {
 
@@ -49,13 +50,6 @@ std::vector<std::string> DesktopHelper() {
   return {};
 }
 
-// Wipes a buffer that held clipboard text (it may be a password).
-void Wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
-
 }  // namespace
 
 bool SetClipboardText(std::string_view text, std::string_view command) {
@@ -64,7 +58,8 @@ bool SetClipboardText(std::string_view text, std::string_view command) {
   std::optional<std::string> utf8 = ShiftJisToUtf8(text);
   if (!utf8) return false;
   bool ok = RunWithInput(argv, *utf8, kHelperTimeoutMs);
-  Wipe(*utf8);
+  // The clipboard text may be a password.
+  WipeString(*utf8);
   return ok;
 }
 

@@ -1,14 +1,13 @@
-// Clearing secrets (passwords, keys, the store's plain text) before their
-// memory goes back to the allocator, where a later reader could find them.
+// Clearing secrets: the platform's wipe routines, and a guard that wipes
+// a string when its scope ends.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-// Zeroes size bytes in a way the compiler may not leave out.
-void WipeBytes(void* data, size_t size);
-// Zeroes the whole buffer of text (its spare capacity too) and empties it.
-void WipeString(std::string& text);
+#include "platform/wipe.h"
+
+using platform::WipeBytes;
+using platform::WipeString;
 
 // Wipes a string when the scope ends, however it ends.
 class WipeOnExit {
