@@ -52,11 +52,8 @@ std::string ErrorPage(const CommandError& error, std::string_view returnPage) {
 
 std::string ErrorAnswer(const CommandError& error, std::string_view returnPage, std::time_t now) {
   std::string page = ErrorPage(error, returnPage);
-  std::string answer = "HTTP/1.0 ";
-  answer.append(KindOf(error.status).statusLine).append("\r\n");
-  answer.append("Content-Length: ").append(std::to_string(page.size())).append("\r\n");
-  answer.append(DateHeader(now));
-  answer.append("Connection: close\r\nContent-Type: text/html\r\n\r\n");
+  std::string answer =
+      AnswerHeaders(KindOf(error.status).statusLine, static_cast<int64_t>(page.size()), now, "text/html");
   answer.append(page);
   return answer;
 }

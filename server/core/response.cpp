@@ -37,13 +37,20 @@ std::string DateHeader(std::time_t now) {
   return date.empty() ? date : "Date: " + date + " GMT\r\n";
 }
 
-std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType) {
-  std::string headers = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n";
+std::string AnswerHeaders(std::string_view status, int64_t length, std::time_t now,
+                          std::string_view contentType) {
+  std::string headers = "HTTP/1.0 ";
+  headers += status;
+  headers += "\r\nContent-Length: " + std::to_string(length) + "\r\n";
   headers += DateHeader(now);
   headers += "Connection: close\r\nContent-Type: ";
   headers += contentType;
   headers += "\r\n\r\n";
   return headers;
+}
+
+std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType) {
+  return AnswerHeaders("200 OK", length, now, contentType);
 }
 
 void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName) {

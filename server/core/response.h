@@ -15,6 +15,10 @@
 // exactly; unknown extensions are "text/plain".
 const char* ContentTypeFor(std::string_view fileName);
 
+// The header block of an answer whose body is length bytes; status is
+// the status line after "HTTP/1.0 ", such as "200 OK".
+std::string AnswerHeaders(std::string_view status, int64_t length, std::time_t now,
+                          std::string_view contentType);
 // The header block of a 200 answer.
 std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentType);
 // "Date: ..." line in the fixed date form of HTTP; empty when it cannot be made.
