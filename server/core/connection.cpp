@@ -126,15 +126,19 @@ void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
   // Small files are read in one go and sent from memory; large ones are
   // sent from the file and never held whole.
   int64_t size = page.OpenSize();
-  std::string content = TakeSpare(size > 0 ? static_cast<size_t>(size) : 0);
-  bool inMemory = size >= 0 && size <= kSmallFile && page.ReadExact(content, static_cast<size_t>(size));
+  bool small = size >= 0 && size <= kSmallFile;
+  // A spare buffer is only taken for a file that goes into it.
+  std::string content = small ? TakeSpare(static_cast<size_t>(size)) : std::string();
+  bool inMemory = small && page.ReadExact(content, static_cast<size_t>(size));
   if (inMemory) page.Close();
   bool isTemplate = inMemory ? site_.HasMarker(content) : site_.HasCustomTags(page);
   if (!isTemplate) {
-    if (inMemory)
+    if (inMemory) {
       PageAnswer(out, std::move(content), path);
-    else
+    } else {
+      Reuse(content);
       FileAnswer(out, std::move(page), path);
+    }
     return;
   }
   RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
