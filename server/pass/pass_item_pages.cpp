@@ -9,11 +9,11 @@
 #include "server/core/params.h"
 #include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
 namespace {
 
-constexpr char kPageEnd[] = "</body></html>";
 constexpr char kCell[] = "style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">\r\n";
 
 // The address of a copy command for the item, as a button's script opens it.
@@ -132,9 +132,7 @@ int PassSystem::WriteItemEditPage(const std::string& params, RequestInfo& reques
   WipeOnExit wipePage(out);
   if (!StartGeneratedPage(out, request)) return 0;
   out.append("\r\n<h2>[アイテムの編集]</h2>\r\n<p>*は必須項目です。</p>\r\n");
-  out.append("<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
-  out.append("<input type=hidden name=system value=\"Pass\">\r\n");
-  out.append("<input type=hidden name=mode value=\"ItemEdit\">\r\n");
+  WriteFormStart(out, ReturnPageName(request), "ItemEdit");
   out.append("<input type=hidden name=Hash value=\"").append(EscapeHtml(item.Hash)).append("\">\r\n");
   out.append("<input type=hidden name=OldDir value=\"").append(EscapeHtml(item.Dir)).append("\">\r\n");
   out.append("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n");

@@ -4,11 +4,10 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/icon_list.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
 namespace {
-
-constexpr char kPageEnd[] = "</body></html>";
 
 // The script that opens and closes a folder's item list in place.
 constexpr char kTreeScript[] =
@@ -133,11 +132,9 @@ int PassSystem::WriteRootPassPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
   out.append(kRootPassScript);
-  out.append("\r\n<h2>[パスワードの設定]</h2>");
-  out.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  out.append("\r\n<h2>[パスワードの設定]</h2>\r\n");
+  WriteFormStart(out, ReturnPageName(request), "RootPassConfig");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"RootPassConfig\">\r\n"
       "<table border=0 cellspacing=0>\r\n"
       "<tr><td><p>新しいパスワード:</p></td>\r\n"
       "<td><input type=password name=newpass size=20 class=\"input_form\"></td></tr>\r\n"
@@ -153,11 +150,9 @@ int PassSystem::WriteRootPassPage(const std::string&, RequestInfo& request) {
 int PassSystem::WriteNewFolderPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
-  out.append("\r\n<h2>[フォルダの新規作成]</h2>");
-  out.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  out.append("\r\n<h2>[フォルダの新規作成]</h2>\r\n");
+  WriteFormStart(out, ReturnPageName(request), "CreateNewDir");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"CreateNewDir\">\r\n"
       "<table border=0 cellspacing=0><tr><td>\r\n"
       "<input type=text name=newdir size=20 class=\"input_form\">\r\n"
       "</td><td>\r\n"
@@ -171,10 +166,8 @@ int PassSystem::WriteNewItemPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
   out.append("\r\n<h2>[アイテムの新規作成]</h2>\r\n<p>*は必須項目です。</p>\r\n");
-  out.append("<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  WriteFormStart(out, ReturnPageName(request), "CreateNewItem");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"CreateNewItem\">\r\n"
       "<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n"
       "<tr><td align=\"right\">*アイテム名</td><td><input type=\"text\" size=20 name=\"ItemName\" "
       "class=\"input_form\"></td></tr>\r\n"

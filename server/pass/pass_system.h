@@ -90,6 +90,8 @@ class PassSystem {
 
   // The requested page's head with message after it, as the answer.
   bool WriteMessagePage(RequestInfo& request, std::string_view message);
+  // The start of a form that posts mode to the module at page.
+  static void WriteFormStart(std::string& out, const std::string& page, std::string_view mode);
   // A page that reloads the whole window with the manager page.
   bool WriteReloadPage(RequestInfo& request);
 
