@@ -102,7 +102,6 @@ class PassSystem {
   bool SaveStore();
   PassFolder* FindFolder(std::string_view id) { return ::FindFolder(folders, id); }
   void InsertFolderByName(PassFolder folder) { ::InsertFolderByName(folders, std::move(folder)); }
-  void InsertItemByName(PassFolder& folder, PassItem item) { ::InsertItemByName(folder, std::move(item)); }
 
   std::vector<PassFolder> folders;
   // The store key: the SHA-1 digest of the root password, 40 lowercase
