@@ -69,6 +69,7 @@ class PassSystem {
   int WritePreviewPage(const std::string& params, RequestInfo& request);
   void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page);
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
+  void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
 
   // The folder and item commands: each changes the model, saves the store
   // and answers with the reload page; 0 (and no change) when a field is
