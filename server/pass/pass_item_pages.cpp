@@ -9,11 +9,11 @@
 #include "server/core/params.h"
 #include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
 namespace {
 
-constexpr char kPageEnd[] = "</body></html>";
 constexpr char kCell[] = "style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">\r\n";
 
 // The address of a copy command for the item, as a button's script opens it.
@@ -131,42 +131,55 @@ int PassSystem::WriteItemEditPage(const std::string& params, RequestInfo& reques
   std::string out;
   WipeOnExit wipePage(out);
   if (!StartGeneratedPage(out, request)) return 0;
-  out.append("\r\n<h2>[アイテムの編集]</h2>\r\n<p>*は必須項目です。</p>\r\n");
-  out.append("<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
-  out.append("<input type=hidden name=system value=\"Pass\">\r\n");
-  out.append("<input type=hidden name=mode value=\"ItemEdit\">\r\n");
-  out.append("<input type=hidden name=Hash value=\"").append(EscapeHtml(item.Hash)).append("\">\r\n");
-  out.append("<input type=hidden name=OldDir value=\"").append(EscapeHtml(item.Dir)).append("\">\r\n");
+  WriteItemForm(out, ReturnPageName(request), &item);
+  out.append(kPageEnd);
+  return PublishGeneratedPage(request, out);
+}
+
+// The item form: empty to make a new item, else filled with item to edit
+// it, its folder and icon selected.
+void PassSystem::WriteItemForm(std::string& out, const std::string& page, const PassItem* item) {
+  out.append(item == nullptr ? "\r\n<h2>[アイテムの新規作成]</h2>" : "\r\n<h2>[アイテムの編集]</h2>");
+  out.append("\r\n<p>*は必須項目です。</p>\r\n");
+  WriteFormStart(out, page, item == nullptr ? "CreateNewItem" : "ItemEdit");
+  if (item != nullptr) {
+    out.append("<input type=hidden name=Hash value=\"").append(EscapeHtml(item->Hash)).append("\">\r\n");
+    out.append("<input type=hidden name=OldDir value=\"").append(EscapeHtml(item->Dir)).append("\">\r\n");
+  }
+  // A text field's value attribute, only in the edit form.
+  auto value = [item](std::string PassItem::*field) {
+    return item == nullptr ? std::string() : "\" value=\"" + EscapeHtml(item->*field);
+  };
   out.append("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n");
   out.append("<tr><td align=\"right\">*アイテム名</td><td><input type=\"text\" size=20 name=\"ItemName\" ");
-  out.append("class=\"input_form\" value=\"").append(EscapeHtml(item.ItemName)).append("\"></td></tr>\r\n");
+  out.append("class=\"input_form").append(value(&PassItem::ItemName)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">*フォルダ</td><td><select name=\"Dir\" class=\"input_form\">\r\n");
   for (const PassFolder& f : folders) {
-    out.append("<option value=\"").append(EscapeHtml(f.id)).append(f.id == item.Dir ? "\" selected>" : "\">");
+    bool selected = item != nullptr && f.id == item->Dir;
+    out.append("<option value=\"").append(EscapeHtml(f.id)).append(selected ? "\" selected>" : "\">");
     out.append(EscapeHtml(f.name)).append("\r\n");
   }
   out.append("</select></td></tr>\r\n<tr><td colspan=2><br></td></tr>\r\n");
-  out.append("<tr><td align=\"right\">ID</td><td><input type=\"text\" size=20 name=\"ID\" class=\"input_form\" value=\"");
-  out.append(EscapeHtml(item.ID)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">ID</td><td><input type=\"text\" size=20 name=\"ID\" class=\"input_form");
+  out.append(value(&PassItem::ID)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Password</td><td><input type=\"text\" size=20 name=\"Password\" ");
-  out.append("class=\"input_form\" value=\"").append(EscapeHtml(item.Password)).append("\"></td></tr>\r\n");
-  out.append("<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form\" value=\"");
-  out.append(EscapeHtml(item.URL)).append("\"></td></tr>\r\n");
+  out.append("class=\"input_form").append(value(&PassItem::Password)).append("\"></td></tr>\r\n");
+  out.append("<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form");
+  out.append(value(&PassItem::URL)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 ");
-  out.append("class=\"input_form\">").append(EscapeTextArea(item.Memo)).append("</textarea></td></tr>\r\n");
+  out.append("class=\"input_form\">").append(item == nullptr ? std::string() : EscapeTextArea(item->Memo));
+  out.append("</textarea></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n");
   // The icon is stored as the form sent it: a name with a blank or a
   // Japanese character is kept form-encoded, and still marks its option,
   // or the next save would drop the icon.
-  std::string storedIcon = DecodeFormValue(item.Icon);
+  std::string storedIcon = item == nullptr ? std::string() : DecodeFormValue(item->Icon);
   for (const std::string& name : ListIcons()) {
     std::string shown = EscapeHtml(name);
-    bool selected = name == item.Icon || name == storedIcon;
+    bool selected = item != nullptr && (name == item->Icon || name == storedIcon);
     out.append("<option value=\"").append(shown).append(selected ? "\" selected>" : "\">");
     out.append(shown).append("\r\n");
   }
   out.append("</td></tr><tr><td align=\"center\" colspan=2><input type=submit value=\"作成\" class=\"input_form\">\r\n");
   out.append("</table></form>\r\n");
-  out.append(kPageEnd);
-  return PublishGeneratedPage(request, out);
 }

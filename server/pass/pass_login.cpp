@@ -18,10 +18,9 @@ constexpr size_t kNewPassLimit = 127;
 }  // namespace
 
 void PassSystem::WriteLoginBlock(std::string& out, const std::string& pageName) {
-  out.append("\r\n<form method=\"POST\" action=\"./").append(pageName).append("\">\r\n");
+  out.append("\r\n");
+  WriteFormStart(out, pageName, "login");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"login\">\r\n"
       "<table border=0 cellspacing=0><tr><td>\r\n"
       "<input type=password name=rootpass size=15 class=\"input_form\">\r\n"
       "</td><td>\r\n"

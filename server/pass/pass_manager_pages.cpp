@@ -3,12 +3,10 @@
 // root password. Stored names are escaped wherever they go into markup.
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
-#include "server/core/icon_list.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
 namespace {
-
-constexpr char kPageEnd[] = "</body></html>";
 
 // The script that opens and closes a folder's item list in place.
 constexpr char kTreeScript[] =
@@ -133,11 +131,9 @@ int PassSystem::WriteRootPassPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
   out.append(kRootPassScript);
-  out.append("\r\n<h2>[パスワードの設定]</h2>");
-  out.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  out.append("\r\n<h2>[パスワードの設定]</h2>\r\n");
+  WriteFormStart(out, ReturnPageName(request), "RootPassConfig");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"RootPassConfig\">\r\n"
       "<table border=0 cellspacing=0>\r\n"
       "<tr><td><p>新しいパスワード:</p></td>\r\n"
       "<td><input type=password name=newpass size=20 class=\"input_form\"></td></tr>\r\n"
@@ -153,11 +149,9 @@ int PassSystem::WriteRootPassPage(const std::string&, RequestInfo& request) {
 int PassSystem::WriteNewFolderPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
-  out.append("\r\n<h2>[フォルダの新規作成]</h2>");
-  out.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
+  out.append("\r\n<h2>[フォルダの新規作成]</h2>\r\n");
+  WriteFormStart(out, ReturnPageName(request), "CreateNewDir");
   out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"CreateNewDir\">\r\n"
       "<table border=0 cellspacing=0><tr><td>\r\n"
       "<input type=text name=newdir size=20 class=\"input_form\">\r\n"
       "</td><td>\r\n"
@@ -170,34 +164,7 @@ int PassSystem::WriteNewFolderPage(const std::string&, RequestInfo& request) {
 int PassSystem::WriteNewItemPage(const std::string&, RequestInfo& request) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
-  out.append("\r\n<h2>[アイテムの新規作成]</h2>\r\n<p>*は必須項目です。</p>\r\n");
-  out.append("<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
-  out.append(
-      "<input type=hidden name=system value=\"Pass\">\r\n"
-      "<input type=hidden name=mode value=\"CreateNewItem\">\r\n"
-      "<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n"
-      "<tr><td align=\"right\">*アイテム名</td><td><input type=\"text\" size=20 name=\"ItemName\" "
-      "class=\"input_form\"></td></tr>\r\n"
-      "<tr><td align=\"right\">*フォルダ</td><td><select name=\"Dir\" class=\"input_form\">\r\n");
-  for (const PassFolder& folder : folders)
-    out.append("<option value=\"").append(EscapeHtml(folder.id)).append("\">").append(EscapeHtml(folder.name)).append("\r\n");
-  out.append(
-      "</select></td></tr>\r\n"
-      "<tr><td colspan=2><br></td></tr>\r\n"
-      "<tr><td align=\"right\">ID</td><td><input type=\"text\" size=20 name=\"ID\" class=\"input_form\"></td></tr>\r\n"
-      "<tr><td align=\"right\">Password</td><td><input type=\"text\" size=20 name=\"Password\" "
-      "class=\"input_form\"></td></tr>\r\n"
-      "<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form\"></td></tr>\r\n"
-      "<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 "
-      "class=\"input_form\"></textarea></td></tr>\r\n"
-      "<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n");
-  for (const std::string& name : ListIcons()) {
-    std::string shown = EscapeHtml(name);
-    out.append("<option value=\"").append(shown).append("\">").append(shown).append("\r\n");
-  }
-  out.append(
-      "</td></tr><tr><td align=\"center\" colspan=2><input type=submit value=\"作成\" class=\"input_form\">\r\n"
-      "</table></form>\r\n");
+  WriteItemForm(out, ReturnPageName(request), nullptr);
   out.append(kPageEnd);
   return PublishGeneratedPage(request, out);
 }

@@ -7,8 +7,14 @@
 bool PassSystem::WriteMessagePage(RequestInfo& request, std::string_view message) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return false;
-  page.append(message).append("</body></html>");
+  page.append(message).append(kPageEnd);
   return PublishGeneratedPage(request, page);
+}
+
+void PassSystem::WriteFormStart(std::string& out, const std::string& page, std::string_view mode) {
+  out.append("<form method=\"POST\" action=\"./").append(page).append("\">\r\n");
+  out.append("<input type=hidden name=system value=\"Pass\">\r\n");
+  out.append("<input type=hidden name=mode value=\"").append(mode).append("\">\r\n");
 }
 
 bool PassSystem::WriteReloadPage(RequestInfo& request) {

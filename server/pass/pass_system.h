@@ -69,6 +69,7 @@ class PassSystem {
   int WritePreviewPage(const std::string& params, RequestInfo& request);
   void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page);
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
+  void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
 
   // The folder and item commands: each changes the model, saves the store
   // and answers with the reload page; 0 (and no change) when a field is
@@ -90,6 +91,8 @@ class PassSystem {
 
   // The requested page's head with message after it, as the answer.
   bool WriteMessagePage(RequestInfo& request, std::string_view message);
+  // The start of a form that posts mode to the module at page.
+  static void WriteFormStart(std::string& out, const std::string& page, std::string_view mode);
   // A page that reloads the whole window with the manager page.
   bool WriteReloadPage(RequestInfo& request);
 
@@ -100,7 +103,6 @@ class PassSystem {
   bool SaveStore();
   PassFolder* FindFolder(std::string_view id) { return ::FindFolder(folders, id); }
   void InsertFolderByName(PassFolder folder) { ::InsertFolderByName(folders, std::move(folder)); }
-  void InsertItemByName(PassFolder& folder, PassItem item) { ::InsertItemByName(folder, std::move(item)); }
 
   std::vector<PassFolder> folders;
   // The store key: the SHA-1 digest of the root password, 40 lowercase

@@ -108,7 +108,7 @@ TEST_F(PassSystemTest, TheStoreIsSavedWholeAndOpensOnlyWithItsKey) {
   item.Hash = "12345678";
   item.ItemName = "Mail";
   item.Password = "secret";
-  pass.InsertItemByName(pass.folders[0], item);
+  InsertItemByName(pass.folders[0], item);
   ASSERT_TRUE(pass.SaveStore());
   std::string file = portal.Read(kStore);
   EXPECT_EQ(file.size() % 8, 0u);
