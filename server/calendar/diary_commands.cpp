@@ -26,13 +26,14 @@ int RegistDayText(const std::string& params, ShownDate* shown, RequestInfo& requ
   std::optional<std::string_view> value;
   if (at != std::string::npos)
     value = std::string_view(params).substr(std::min(params.size(), at + kCommentValueSkip));
-  std::string typed = value ? DecodeFormValue(*value) : std::string();
+  // The text as typed, for the error page only: a save decodes it itself.
+  auto typed = [&value] { return value ? DecodeFormValue(*value) : std::string(); };
   std::optional<RawDate> raw = ReadRawDate(params);
-  if (!raw) return RefuseCommand(request, kDateRefused, typed);
+  if (!raw) return RefuseCommand(request, kDateRefused, typed());
   std::optional<std::time_t> time = MakeLocalTime(raw->Year(), raw->Month(), raw->Day(), 1, 1, 1);
   std::optional<CalendarDate> date = time ? LocalDateOf(*time) : std::nullopt;
-  if (!date) return RefuseCommand(request, kDateRefused, typed);
+  if (!date) return RefuseCommand(request, kDateRefused, typed());
   if (shown != nullptr) shown->Choose(*date);
   if (!value) return RefuseCommand(request, kTextMissing);
-  return SaveDayText(*time, *value) ? 1 : FailCommand(request, kNotWritten, typed);
+  return SaveDayText(*time, *value) ? 1 : FailCommand(request, kNotWritten, typed());
 }

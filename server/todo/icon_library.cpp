@@ -8,7 +8,6 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/icon_list.h"
-#include "server/core/params.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/image_signature.h"

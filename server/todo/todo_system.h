@@ -42,9 +42,6 @@ class ToDoSystem {
   // The index of the entry named by the parameter "hash", or -1.
   int FindPostedEntry(const std::string& params) const;
 
-  // Reads the store into entries_; false when it cannot be read.
-  bool ReadStore();
-
   std::vector<ToDoEntry> entries_;
   // The store exists but could not be read: it is not replaced, so what
   // it holds is not lost.

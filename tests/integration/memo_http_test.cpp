@@ -19,15 +19,18 @@ class MemoHttpTest : public PortalServerTest {
     return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   }
+  // A saved command's answer: back to the portal page.
+  std::string Redirect() const {
+    return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
+           "/index.html\r\nConnection: close\r\n\r\n";
+  }
 };
 
 TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   StartServer();
   EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show><p>現在保存されたメモはありません。</p>"),
             std::string::npos);
-  std::string redirect = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-                         "/index.html\r\nConnection: close\r\n\r\n";
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=%93%FA%96%7B%0D%0Aa+b"), redirect);
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=%93%FA%96%7B%0D%0Aa+b"), Redirect());
   EXPECT_EQ(portal.Read("my memo.txt"), "日本\r\na b");
   EXPECT_NE(server.Stderr().find(Utf8(u8"quintabelle: メモを保存しました。")), std::string::npos);
 
@@ -45,10 +48,10 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
 
   // The page's 編集 button posts "rewrite" with the memo's name: it
   // replaces that memo.
-  EXPECT_EQ(Post("system=Memo&mode=rewrite&name=my+memo.txt&subject=my+memo.txt&comment=changed"), redirect);
+  EXPECT_EQ(Post("system=Memo&mode=rewrite&name=my+memo.txt&subject=my+memo.txt&comment=changed"), Redirect());
   EXPECT_EQ(portal.Read("my memo.txt"), "changed");
   // The new-memo form never replaces one.
-  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=second"), redirect);
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=second"), Redirect());
   EXPECT_EQ(portal.Read("my memo.txt"), "changed");
   EXPECT_EQ(portal.Read("my memo (2).txt"), "second");
   // Refused names are answered with the reason and write nothing.
@@ -68,9 +71,7 @@ TEST_F(MemoHttpTest, TheMemoPageDeletesItsMemo) {
   EXPECT_NE(page.find("<input type=hidden name=mode value=\"del\">"), std::string::npos);
   EXPECT_NE(page.find("onsubmit=\"return confirm("), std::string::npos);
   // As the browser encodes the hidden name: a blank as "+", the "+" as %2B.
-  std::string redirect = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-                         "/index.html\r\nConnection: close\r\n\r\n";
-  EXPECT_EQ(Post("system=Memo&mode=del&name=%94%83%82%A2%95%A8+%83%81%83%82%2B1.txt"), redirect);
+  EXPECT_EQ(Post("system=Memo&mode=del&name=%94%83%82%A2%95%A8+%83%81%83%82%2B1.txt"), Redirect());
   EXPECT_FALSE(portal.Has("買い物 メモ+1.txt"));
   EXPECT_EQ(portal.Read("other.txt"), "stays");
   std::string listed = Split(GetPage("/index.html")).body;
