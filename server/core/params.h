@@ -19,3 +19,8 @@ int HexDigitValue(char c);
 // "%" and two digits give one byte (16 x high + low, modulo 256, so a
 // non-digit counting -1 still yields a byte); "+" gives a blank.
 std::string DecodeFormValue(std::string_view value);
+
+// Every byte but letters, digits and "-._*" as "%" and two capital hex
+// digits, a blank too: each of the parameter decoders (with "+" as a
+// blank or as itself) gives back exactly the bytes sent.
+std::string EncodeFormValue(std::string_view value);

@@ -13,7 +13,6 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
-#include "server/core/multipart.h"
 #include "server/core/params.h"
 #include "server/memo/memo_name.h"
 

@@ -10,7 +10,7 @@
 #include "server/core/page_template.h"
 #include "server/core/render_sink.h"
 #include "server/core/request_info.h"
-#include "server/core/site.h"
+#include "server/http/site.h"
 #include "server/memo/memo_system.h"
 #include "server/pass/pass_system.h"
 #include "server/todo/todo_system.h"

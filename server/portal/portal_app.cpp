@@ -5,8 +5,8 @@
 #include "platform/notify.h"
 #include "platform/profile.h"
 #include "platform/signals.h"
-#include "server/core/http_server.h"
 #include "server/core/sjis.h"
+#include "server/http/http_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/core/error_page.h"
+#include "server/http/error_page.h"
 
 #include <gtest/gtest.h>
 

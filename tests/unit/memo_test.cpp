@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "support/generated_page.h"
-#include "support/portal_folder.h"
 #include "server/core/html_escape.h"
-#include "server/core/multipart.h"
+#include "server/core/params.h"
 #include "server/memo/memo_name.h"
 #include "server/memo/memo_system.h"
+#include "support/generated_page.h"
+#include "support/portal_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/core/multipart.h"
+#include "server/http/multipart.h"
 
 #include <gtest/gtest.h>
 

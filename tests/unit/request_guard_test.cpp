@@ -1,4 +1,4 @@
-#include "server/core/request_guard.h"
+#include "server/http/request_guard.h"
 
 #include <gtest/gtest.h>
 

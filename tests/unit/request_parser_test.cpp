@@ -1,10 +1,10 @@
-#include "server/core/request_parser.h"
+#include "server/http/request_parser.h"
 
 #include <gtest/gtest.h>
 
-#include "server/core/incoming_request.h"
-#include "server/core/request_guard.h"
-#include "server/core/response.h"
+#include "server/http/incoming_request.h"
+#include "server/http/request_guard.h"
+#include "server/http/response.h"
 
 namespace {
 

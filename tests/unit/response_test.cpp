@@ -1,4 +1,4 @@
-#include "server/core/response.h"
+#include "server/http/response.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "server/core/outgoing.h"
+#include "server/http/outgoing.h"
 
 // Content type by the extension of a file name without folder (the text
 // after its last "."; a name without "." is its own extension), compared

@@ -4,15 +4,15 @@
 
 #include "platform/file.h"
 #include "platform/notify.h"
-#include "server/core/command_answer.h"
 #include "server/core/command_error.h"
 #include "server/core/data_paths.h"
-#include "server/core/http_server.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
-#include "server/core/request_guard.h"
-#include "server/core/response.h"
 #include "server/core/wipe.h"
+#include "server/http/command_answer.h"
+#include "server/http/http_server.h"
+#include "server/http/request_guard.h"
+#include "server/http/response.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "server/core/command_answer.h"
+#include "server/http/command_answer.h"
 
 #include "platform/clock.h"
-#include "server/core/error_page.h"
 #include "server/core/page_path.h"
-#include "server/core/response.h"
+#include "server/http/error_page.h"
+#include "server/http/response.h"
 
 bool CommandOutcomeAnswer(Outgoing& out, const RequestInfo& request) {
   if (request.error.status != 0) {

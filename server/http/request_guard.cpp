@@ -1,7 +1,7 @@
-#include "server/core/request_guard.h"
+#include "server/http/request_guard.h"
 
-#include "server/core/response.h"
 #include "server/core/sjis.h"
+#include "server/http/response.h"
 
 bool IsLoopbackHost(std::string_view host) {
   for (std::string_view name : {"127.0.0.1", "localhost", "[::1]"}) {

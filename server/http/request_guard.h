@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "server/core/request_parser.h"
+#include "server/http/request_parser.h"
 
 // Form posts above this size are refused unread.
 inline constexpr int64_t kMaxPostBody = 16 * 1024 * 1024;

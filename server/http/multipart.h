@@ -25,11 +25,6 @@ struct MultipartForm {
 // a file is never stored.
 std::optional<MultipartForm> ParseMultipartForm(std::string_view body, std::string_view boundary);
 
-// Every byte but letters, digits and "-._*" as "%" and two capital hex
-// digits, a blank too: each of the parameter decoders (with "+" as a
-// blank or as itself) gives back exactly the bytes sent.
-std::string EncodeFormValue(std::string_view value);
-
 // Makes a received POST body the parameter text: a plain form's body up to
 // its first line end or zero byte; an upload form's text fields, with its
 // files moved to request.uploads. False for an upload form that is not

@@ -1,8 +1,8 @@
-#include "server/core/error_page.h"
+#include "server/http/error_page.h"
 
 #include "server/core/command_error.h"
 #include "server/core/html_escape.h"
-#include "server/core/response.h"
+#include "server/http/response.h"
 
 namespace {
 

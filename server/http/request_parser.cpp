@@ -1,4 +1,4 @@
-#include "server/core/request_parser.h"
+#include "server/http/request_parser.h"
 
 #include <climits>
 

@@ -2,8 +2,8 @@
 // (the page, the redirect after a form, not found).
 #pragma once
 
-#include "server/core/outgoing.h"
 #include "server/core/request_info.h"
+#include "server/http/outgoing.h"
 
 // The error page when the command was refused or failed, and the redirect
 // to the page itself after a GET command that changed stored data (a form

@@ -3,18 +3,18 @@
 // needed, and bytes are never converted, which the Shift-JIS forms rely
 // on. Libraries for this format come with CGI or mail assumptions (their
 // own input, character set conversion) that would have to be worked around.
-#include "server/core/multipart.h"
+#include "server/http/multipart.h"
 
 #include "server/core/command_error.h"
-#include "server/core/request_parser.h"
+#include "server/core/params.h"
 #include "server/core/sjis.h"
+#include "server/http/request_parser.h"
 
 namespace {
 
 constexpr size_t kMaxBoundary = 70;
 constexpr char kUnreadableForm[] =
     "送信された内容を最後まで読み取れませんでした。通信が途中で切れた可能性があります。もう一度送信してください。";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The pieces of a header value between ";" outside double quotes.
 std::vector<std::string_view> SplitParameters(std::string_view value) {
@@ -94,24 +94,6 @@ void AddField(MultipartForm& form, std::string_view name, std::string_view value
 }
 
 }  // namespace
-
-std::string EncodeFormValue(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '*';
-    if (plain) {
-      out += c;
-      continue;
-    }
-    unsigned char byte = static_cast<unsigned char>(c);
-    out += '%';
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0x0F];
-  }
-  return out;
-}
 
 std::optional<std::string> MultipartBoundary(std::string_view contentType) {
   std::vector<std::string_view> pieces = SplitParameters(contentType);

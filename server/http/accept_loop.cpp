@@ -7,8 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/signals.h"
-#include "server/core/http_server.h"
 #include "server/core/wipe.h"
+#include "server/http/http_server.h"
 
 namespace {
 

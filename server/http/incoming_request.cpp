@@ -1,8 +1,8 @@
-#include "server/core/incoming_request.h"
+#include "server/http/incoming_request.h"
 
-#include "server/core/multipart.h"
-#include "server/core/request_guard.h"
-#include "server/core/response.h"
+#include "server/http/multipart.h"
+#include "server/http/request_guard.h"
+#include "server/http/response.h"
 
 size_t IncomingRequest::Room() const {
   if (state_ != State::Reading) return 0;

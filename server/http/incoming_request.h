@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/core/request_parser.h"
+#include "server/http/request_parser.h"
 
 class IncomingRequest {
  public:

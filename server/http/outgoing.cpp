@@ -1,4 +1,4 @@
-#include "server/core/outgoing.h"
+#include "server/http/outgoing.h"
 
 Outgoing::Progress Outgoing::SendSome(platform::Socket& socket, bool& moved) {
   moved = false;

@@ -1,4 +1,4 @@
-#include "server/core/response.h"
+#include "server/http/response.h"
 
 #include "platform/clock.h"
 #include "server/core/page_path.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/socket.h"
-#include "server/core/incoming_request.h"
-#include "server/core/outgoing.h"
 #include "server/core/render_sink.h"
 #include "server/core/request_info.h"
-#include "server/core/site.h"
+#include "server/http/incoming_request.h"
+#include "server/http/outgoing.h"
+#include "server/http/site.h"
 
 class HttpServer {
  public:
