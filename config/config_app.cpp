@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "config/autostart_entry.h"
 #include "config/desktop_env.h"
 #include "platform/charset.h"
 #include "platform/file.h"
@@ -35,16 +34,12 @@ std::string WriteAutostart(const ConfigPlaces& places, bool on) {
   }
   if (places.autostartPath.empty())
     return "Could not find the autostart folder: neither XDG_CONFIG_HOME nor HOME is set.";
-  // The entry is a UTF-8 file, read by the desktop.
   std::vector<std::string> command = {platform::Utf8FormOf(places.serverPath)};
   if (!places.settingsArgument.empty()) {
     command.push_back("--settings");
     command.push_back(platform::Utf8FormOf(places.settingsArgument));
   }
-  std::string folder = places.autostartPath.substr(0, places.autostartPath.find_last_of('/'));
-  if (MakeFolders(folder) &&
-      platform::WriteFileAtomic(places.autostartPath, AutostartEntryText(command)))
-    return std::string();
+  if (WriteAutostartEntry(places.autostartPath, command)) return std::string();
   return "Could not write the autostart entry " + platform::Utf8FormOf(places.autostartPath) + ".";
 }
 
@@ -57,7 +52,7 @@ bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::st
     return false;
   }
   places.exeFolder = self.substr(0, self.find_last_of('/') + 1);
-  places.serverPath = places.exeFolder + "quintabelle";
+  places.serverPath = places.exeFolder + kServerFileName;
   if (settingsOption.empty()) {
     places.settingsPath = places.exeFolder + "Quintabelle.ini";
   } else {
@@ -66,7 +61,7 @@ bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::st
     places.settingsArgument = AbsolutePath(places.settingsPath);
   }
   std::string folder = AutostartFolder();
-  if (!folder.empty()) places.autostartPath = folder + "/Quintabelle.desktop";
+  if (!folder.empty()) places.autostartPath = folder + "/" + kAutostartFileName;
   places.autostartExisted = !places.autostartPath.empty() && platform::Exists(places.autostartPath);
   return true;
 }

@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 
+#include "config/autostart_entry.h"
 #include "platform/charset.h"
 #include "platform/file.h"
+
+const char kServerFileName[] = "quintabelle";
+const char kAutostartFileName[] = "Quintabelle.desktop";
 
 namespace {
 
@@ -40,4 +44,10 @@ bool MakeFolders(const std::string& folder) {
     platform::MakeDirectory(folder.substr(0, slash));
   platform::MakeDirectory(folder);
   return platform::IsDirectory(folder);
+}
+
+bool WriteAutostartEntry(const std::string& path, const std::vector<std::string>& command) {
+  // The entry is a UTF-8 file, read by the desktop.
+  std::string folder = path.substr(0, path.find_last_of('/'));
+  return MakeFolders(folder) && platform::WriteFileAtomic(path, AutostartEntryText(command));
 }

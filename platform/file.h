@@ -77,6 +77,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Removes the temporaries that WriteFileAtomic left in folder when the
 // program was stopped in the middle of a save; returns how many.
 int RemoveAtomicTemporaries(const std::string& folder);
+// path made absolute against the current folder, so it names the same
+// file after a change of folder: "/..." on Linux; "C:\..." (also with "/")
+// or "\\server\share\..." on Windows. The path itself when the current
+// folder cannot be had.
+std::string AbsolutePath(const std::string& path);
 bool ChangeDirectory(const std::string& path);
 std::string CurrentDirectory();
 // Full path of the running executable; empty when it cannot be found.

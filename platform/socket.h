@@ -11,19 +11,28 @@ namespace platform {
 
 class File;
 
+// The system's handle of a socket: a descriptor on Linux, a SOCKET (a
+// pointer-sized number) on Windows; -1 for none on both.
+using SocketHandle = intptr_t;
+constexpr SocketHandle kNoSocket = -1;
+
+// Starts the system's socket library once per process; false when it
+// cannot be had (on systems that need no start, always true).
+bool StartSockets();
+
 // A connected or listening socket, closed when the object goes away.
 class Socket {
  public:
   Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
+  explicit Socket(SocketHandle fd) : fd_(fd) {}
   Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Socket& operator=(Socket&& other) noexcept;
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
   ~Socket() { Close(); }
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ != kNoSocket; }
+  SocketHandle Fd() const { return fd_; }
 
   // One receive of at most size bytes: the count, 0 when the peer closed,
   // -1 on error, -2 when nothing is there yet (the socket never blocks).
@@ -44,7 +53,7 @@ class Socket {
   void Close();
 
  private:
-  int fd_ = -1;
+  SocketHandle fd_ = kNoSocket;
 };
 
 enum class ListenError { None, Create, Bind, Listen };
@@ -62,7 +71,7 @@ constexpr uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
 // One socket to wait for: readable, or writable when forWrite. ready is
 // set when it is (or when it failed, which the next call then tells).
 struct Waiting {
-  int fd = -1;
+  SocketHandle fd = kNoSocket;
   bool forWrite = false;
   bool ready = false;
 };

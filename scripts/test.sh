@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: unit and integration tests (also once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer) and the
-# end-to-end tests in headless Chromium.
+# under AddressSanitizer and UndefinedBehaviorSanitizer), the end-to-end
+# tests in headless Chromium, and the Windows build's tests under Wine.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,18 +31,20 @@ step ctest ctest --test-dir "$repo/build" -j2 --output-on-failure
 step ctest-sanitizers env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$repo/build-asan" -j2 --output-on-failure
 step e2e env QUINTABELLE_BIN="$repo/build/quintabelle" node --test "$repo/tests/e2e/"
+# The Windows build, cross-compiled and run under Wine.
+step ctest-windows bash "$repo/scripts/test-windows.sh"
 
 # One closing line over all runners.
 passed=0
 failed=0
+# A log may hold several CTest runs (the Windows step has two).
 for log in "$logs"/ctest*.log; do
-  line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
-  if [ -n "$line" ]; then
+  while read -r line; do
     total="$(sed -E 's/.* out of ([0-9]+)/\1/' <<<"$line")"
     bad="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
     passed=$((passed + total - bad))
     failed=$((failed + bad))
-  fi
+  done < <(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log")
 done
 e2e_pass="$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -n 1)"
 e2e_fail="$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -n 1)"

@@ -207,6 +207,12 @@ int RemoveAtomicTemporaries(const std::string& folder) {
   return removed;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string current = CurrentDirectory();
+  return current.empty() ? path : current + "/" + path;
+}
+
 bool ChangeDirectory(const std::string& path) { return ::chdir(DiskPath(path).c_str()) == 0; }
 
 std::string CurrentDirectory() {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/file.h"
+
 namespace platform {
 
 std::string InstanceLock::PathFor(const std::string& name) {
@@ -21,8 +23,14 @@ bool InstanceLock::Acquire(const std::string& name) {
   File file(::open(PathFor(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!file.IsOpen()) return false;
   if (::flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) return false;
-  file_ = std::move(file);
+  Release();
+  handle_ = file.Release();
   return true;
+}
+
+void InstanceLock::Release() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+bool StartSockets() { return true; }
+
 Socket& Socket::operator=(Socket&& other) noexcept {
   if (this != &other) {
     Close();
@@ -137,7 +139,7 @@ bool WaitReady(std::vector<Waiting>& waits, int timeoutMs) {
   static std::vector<struct pollfd> polls;
   polls.resize(waits.size());
   for (size_t i = 0; i < waits.size(); ++i)
-    polls[i] = {waits[i].fd, static_cast<short>(waits[i].forWrite ? POLLOUT : POLLIN), 0};
+    polls[i] = {static_cast<int>(waits[i].fd), static_cast<short>(waits[i].forWrite ? POLLOUT : POLLIN), 0};
   int n = ::poll(polls.data(), polls.size(), timeoutMs);
   for (size_t i = 0; i < waits.size(); ++i) waits[i].ready = n > 0 && polls[i].revents != 0;
   return n >= 0 || errno != EINTR;

@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "server/core/form_field.h"
 #include "server/core/params.h"
+#include "server/core/portable_name.h"
 #include "server/core/sjis.h"
 
 namespace {
@@ -59,7 +60,8 @@ bool IsMemoFileName(std::string_view name) {
 std::optional<std::string> MemoNameOfSubject(std::string_view subject) {
   std::string name(subject);
   if (!EndsInExtension(name)) name.append(kExtension);
-  if (!IsMemoFileName(name)) return std::nullopt;
+  // A new name must also be one that Windows can hold.
+  if (!IsMemoFileName(name) || !IsPortableFileName(name)) return std::nullopt;
   return name;
 }
 

@@ -14,6 +14,7 @@
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
 #include "server/core/params.h"
+#include "server/core/portable_name.h"
 #include "server/memo/memo_name.h"
 
 namespace {
@@ -54,7 +55,10 @@ void AppendDeleteForm(std::string& page, const std::string& pageName, const std:
 const char* NameProblem(std::string_view params) {
   std::optional<std::string_view> encoded = FormField(params, "subject");
   if (!encoded || encoded->empty()) return kNameMissing;
-  if (DecodeFormValue(*encoded).size() > kMemoNameLimit) return kNameTooLong;
+  std::string name = DecodeFormValue(*encoded);
+  if (name.size() > kMemoNameLimit) return kNameTooLong;
+  // A plain name that Windows could not hold.
+  if (IsMemoFileName(name + ".txt") && !IsPortableFileName(name + ".txt")) return kNotPortableName;
   return kNameNotPlain;
 }
 

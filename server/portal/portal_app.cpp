@@ -5,6 +5,7 @@
 #include "platform/notify.h"
 #include "platform/profile.h"
 #include "platform/signals.h"
+#include "platform/socket.h"
 #include "server/core/sjis.h"
 #include "server/http/http_server.h"
 
@@ -30,7 +31,7 @@ int Fail(const char* message) {
 
 int PortalApp::Start() {
   platform::InstallStopSignals();
-  // Sockets need no library start-up here.
+  if (!platform::StartSockets()) return Fail("Windows ソケットの初期化に失敗しました。");
 
   // A second server ends at once and says nothing; the first keeps serving.
   if (!instanceMutex.Acquire(options_.instance)) return 0;
@@ -41,7 +42,7 @@ int PortalApp::Start() {
   if (!platform::IsRegularFile(settingsPath))
     return Fail("設定ファイル(Quintabelle.ini)が見つかりません\r\nQuintabelleは終了します。");
   // The settings path must survive the change of folder below.
-  if (settingsPath[0] != '/') settingsPath = platform::CurrentDirectory() + "/" + settingsPath;
+  settingsPath = platform::AbsolutePath(settingsPath);
 
   portalFolder = platform::ReadProfileString(settingsPath, "SYSTEM", "MY_PORTAL_DIR", "");
   // The server goes on from where it stands when the folder cannot be entered.

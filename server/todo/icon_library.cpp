@@ -8,6 +8,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/icon_list.h"
+#include "server/core/portable_name.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/image_signature.h"
@@ -133,6 +134,7 @@ int AddIcon(RequestInfo& request) {
   if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
   std::string name(FileNamePart(file->fileName));
   if (!IsIconName(name)) return RefuseCommand(request, kBadName);
+  if (!IsPortableFileName(name)) return RefuseCommand(request, kNotPortableName);
   if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
   // An icon of the same name is replaced whole or not at all.

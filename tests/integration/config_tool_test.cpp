@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,18 @@ class ConfigTool : public ::testing::Test {
   std::string Settings() const { return dir.In("Quintabelle.ini"); }
   std::string EntryPath() const { return dir.In("config/autostart/Quintabelle.desktop"); }
   std::string ServerPath() const {
-    std::string tool = QB_CONFIG_BINARY;
+    std::string tool = ConfigBinary();
     return tool.substr(0, tool.find_last_of('/') + 1) + "quintabelle";
   }
 
   // Runs the tool in the case's folder, with no display.
   ToolRun Run(std::vector<std::string> args, bool withConfigHome = true, std::string configHome = "") {
-    args.insert(args.begin(), QB_CONFIG_BINARY);
+    std::vector<std::string> command = CommandOf(ConfigBinary());
+    args.insert(args.begin(), command.begin(), command.end());
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.In("home")};
+    // Wine's own settings: which prefix, and quiet.
+    for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     if (withConfigHome) env.push_back("XDG_CONFIG_HOME=" + (configHome.empty() ? dir.In("config") : configHome));
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
@@ -51,7 +56,7 @@ class ConfigTool : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
     ToolRun run;
     pid_t pid;
-    int rc = posix_spawn(&pid, QB_CONFIG_BINARY, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return run;
     int status = 0;

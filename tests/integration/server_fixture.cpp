@@ -35,7 +35,27 @@ std::string UniqueName() {
   return "qbtest-" + std::to_string(getpid()) + "-" + std::to_string(random());
 }
 
+bool IsWindowsProgram(const std::string& binary) {
+  return binary.size() > 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0;
+}
+
+std::string FromEnvironment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
 }  // namespace
+
+std::string ServerBinary() { return FromEnvironment("QUINTABELLE_BIN", QB_SERVER_BINARY); }
+
+std::string ConfigBinary() { return FromEnvironment("QUINTABELLE_CONFIG_BIN", QB_CONFIG_BINARY); }
+
+bool ServerUnderWine() { return IsWindowsProgram(ServerBinary()); }
+
+std::vector<std::string> CommandOf(const std::string& binary) {
+  if (IsWindowsProgram(binary)) return {"wine", binary};
+  return {binary};
+}
 
 int FreePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -72,8 +92,11 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
   stderrPath_ = "/tmp/" + UniqueName() + ".stderr";
   std::string settings = options.settingsPath.empty() ? portal + "/Quintabelle.ini" : options.settingsPath;
   std::string instance = options.instance.empty() ? UniqueName() : options.instance;
-  std::vector<std::string> args = {QB_SERVER_BINARY, "--settings", settings, "--instance", instance,
-                                   "--notify", "console", "--answer", options.answer};
+  std::vector<std::string> args = CommandOf(ServerBinary());
+  for (const std::string& arg : {std::string("--settings"), settings, std::string("--instance"), instance,
+                                 std::string("--notify"), std::string("console"), std::string("--answer"),
+                                 options.answer})
+    args.push_back(arg);
   if (!options.clipboardCommand.empty()) {
     args.push_back("--clipboard-command");
     args.push_back(options.clipboardCommand);
@@ -96,11 +119,13 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  int rc = posix_spawn(&pid_, QB_SERVER_BINARY, &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   if (!options.waitForPort) return true;
-  for (int i = 0; i < 500; ++i) {
+  // A program under Wine takes longer to start.
+  int tries = ServerUnderWine() ? 3000 : 500;
+  for (int i = 0; i < tries; ++i) {
     int fd = Connect(port);
     if (fd >= 0) {
       close(fd);
@@ -130,8 +155,8 @@ int ServerProcess::WaitExit(int timeoutMs) {
 }
 
 int ServerProcess::Stop() {
-  if (Running()) kill(pid_, SIGTERM);
-  int status = WaitExit(5000);
+  if (Running()) kill(pid_, ServerUnderWine() ? SIGINT : SIGTERM);
+  int status = WaitExit(ServerUnderWine() ? 15000 : 5000);
   if (status < 0) {
     kill(pid_, SIGKILL);
     status = WaitExit(5000);

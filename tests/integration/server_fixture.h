@@ -16,6 +16,15 @@ using TempFolder = TempDir;
 
 int FreePort();
 
+// The programs under test: the build's own, or those that the variables
+// QUINTABELLE_BIN and QUINTABELLE_CONFIG_BIN name. A Windows program
+// (".exe") runs under Wine, with the Wine prefix the environment names.
+std::string ServerBinary();
+std::string ConfigBinary();
+bool ServerUnderWine();
+// The argument list that runs binary: the program itself, or wine and it.
+std::vector<std::string> CommandOf(const std::string& binary);
+
 // The settings text: SYSTEM with the portal and port, and CUSTOMTAG with a
 // marker "<!--qb-->" and each key's name in small letters as its tag.
 std::string SettingsText(const std::string& portal, int port);
@@ -42,7 +51,8 @@ class ServerProcess {
   bool Start(const std::string& portal, int port, const ServerOptions& options = {});
   // Waits for the process to end by itself; its exit status, or -1 on time-out.
   int WaitExit(int timeoutMs);
-  // SIGTERM, then the exit status.
+  // SIGTERM (under Wine SIGINT, which reaches the program as Ctrl+C),
+  // then the exit status.
   int Stop();
   bool Running();
   std::string Stderr() const;

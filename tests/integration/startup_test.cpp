@@ -126,8 +126,9 @@ TEST(Startup, WithoutSystemSectionTheServerListensOnPort80) {
 }
 
 TEST(Startup, PortalFolderExeInAnyCaseIsTheProgramsFolder) {
-  std::string binary = QB_SERVER_BINARY;
+  std::string binary = ServerBinary();
   std::string folder = binary.substr(0, binary.rfind('/'));
+  std::string name = binary.substr(binary.rfind('/'));
   bool hadData = access((folder + "/QuintabelleData").c_str(), F_OK) == 0;
   TempFolder portal;
   int port = FreePort();
@@ -135,7 +136,7 @@ TEST(Startup, PortalFolderExeInAnyCaseIsTheProgramsFolder) {
   portal.Write("Quintabelle.ini", settings);
   ServerProcess server;
   ASSERT_TRUE(server.Start(portal.Path(), port)) << server.Stderr();
-  Answer answer = Split(Get(port, "/quintabelle"));  // the program itself
+  Answer answer = Split(Get(port, name));  // the program itself
   EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
   struct stat st;
   ASSERT_EQ(stat(binary.c_str(), &st), 0);

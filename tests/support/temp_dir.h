@@ -1,25 +1,49 @@
-// A fresh folder under /tmp, removed with everything in it at the end.
+// A fresh folder in the system's temporary folder, removed with everything
+// in it at the end. Names are the program's (Shift-JIS on Windows, where
+// the folder's own path is ASCII; bytes as they stand on Linux).
 #pragma once
 
-#include <ftw.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qbtest {
+
+// The file system's form of a program path.
+inline std::filesystem::path NativePath(const std::string& path) {
+#ifdef _WIN32
+  int n = MultiByteToWideChar(932, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(932, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+  return std::filesystem::path(wide);
+#else
+  return std::filesystem::path(path);
+#endif
+}
 
 class TempDir {
  public:
   explicit TempDir(const char* prefix = "qb") {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate = base / (std::string(prefix) + "-" + std::to_string(seed() % 1000000000u));
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate.generic_string();
+    }
   }
   ~TempDir() {
-    if (!path_.empty()) ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(NativePath(path_), error);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -29,27 +53,24 @@ class TempDir {
 
   // Writes a file, making the folders on its way.
   void Write(const std::string& name, const std::string& content) const {
+    std::error_code error;
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-      ::mkdir(In(name.substr(0, slash)).c_str(), 0755);
-    std::ofstream out(In(name), std::ios::binary);
+      std::filesystem::create_directory(NativePath(In(name.substr(0, slash))), error);
+    std::ofstream out(NativePath(In(name)), std::ios::binary);
     out << content;
   }
   std::string Read(const std::string& name) const {
-    std::ifstream in(In(name), std::ios::binary);
+    std::ifstream in(NativePath(In(name)), std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
   }
   bool Has(const std::string& name) const {
-    struct stat st;
-    return ::stat(In(name).c_str(), &st) == 0;
+    std::error_code error;
+    return std::filesystem::exists(NativePath(In(name)), error);
   }
 
  private:
-  static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-  }
-
   std::string path_;
 };
 

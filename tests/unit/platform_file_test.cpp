@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "support/named_pipe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(PlatformFile, OpenReadRefusesFolderAndMissingFile) {
 
 TEST_F(PlatformFile, OpenReadRefusesNamedPipeWithoutWaiting) {
   // Opening a pipe with no writer would block the server's one thread.
-  ASSERT_EQ(::mkfifo(dir_.In("pipe").c_str(), 0644), 0);
+  ASSERT_TRUE(qbtest::MakeNamedPipe(dir_.In("pipe")));
   EXPECT_FALSE(platform::File::OpenRead(dir_.In("pipe")).IsOpen());
   std::string content;
   EXPECT_FALSE(platform::ReadWholeFile(dir_.In("pipe"), content));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "support/named_pipe.h"
 #include "support/temp_dir.h"
 #include "platform/profile.h"
 
@@ -252,7 +253,7 @@ TEST_F(PlatformProfile, ExistingFileThatCannotBeReadIsNotReplaced) {
   // A named pipe stands for any file the reader cannot take whole: writing
   // over it from an empty text would lose whatever it holds.
   std::string path = dir_.In("pipe.ini");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  ASSERT_TRUE(qbtest::MakeNamedPipe(path));
   EXPECT_FALSE(platform::WriteProfileString(path, "S", "K", "V"));
   EXPECT_FALSE(platform::IsRegularFile(path));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/named_pipe.h"
 #include "support/portal_folder.h"
 #include "server/core/make_hash.h"
 #include "server/todo/todo_identifiers.h"
@@ -188,7 +189,7 @@ TEST_F(ToDoStoreFileTest, StoreWithRepeatedIdentifiersLoadsAndSavesThemUnique) {
 TEST_F(ToDoStoreFileTest, StoreThatCannotBeReadIsNeitherLoadedNorReplaced) {
   // Something where the store should be that exists but reads as no file
   // (a pipe would block a plain reader); a save would replace it.
-  ASSERT_EQ(::mkfifo("QuintabelleData/ToDo.log", 0644), 0);
+  ASSERT_TRUE(qbtest::MakeNamedPipe("QuintabelleData/ToDo.log"));
   ToDoSystem todo;
   todo.Load();
   EXPECT_TRUE(todo.Entries().empty());

@@ -1,0 +1,82 @@
+#include "platform/notify.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/charset.h"
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+namespace {
+
+NotifyOptions g_options;
+
+std::wstring Wide(std::string_view sjis) {
+  std::wstring wide;
+  if (!windows::WideFromCp932(sjis, wide)) windows::WideFromCp932(SjisToUtf8(sjis), wide);
+  return wide;
+}
+
+// The box's answer; 0 when none could be shown (under Wine without a
+// display, the call returns at once without one).
+int Box(std::string_view text, UINT buttons) {
+  if (g_options.mode == NotifyMode::Console) return 0;
+  return MessageBoxW(nullptr, Wide(text).c_str(), Wide(g_options.title).c_str(),
+                     buttons | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+}
+
+// A console shows wide text; a pipe or file takes UTF-8, as on Linux.
+void WriteError(const std::string& program) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+    std::wstring wide = Wide(program);
+    DWORD written = 0;
+    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::string utf8;
+  for (char c : SjisToUtf8(program))
+    if (c != '\r') utf8 += c;
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void ConfigureNotify(const NotifyOptions& options) {
+  g_options = options;
+  // Lines on standard error end in "\n" as on Linux, not "\r\n".
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void ShowMessage(std::string_view text) {
+  if (Box(text, MB_OK) != 0) return;
+  WriteError(g_options.title + ": " + std::string(text) + "\n");
+}
+
+bool AskYesNo(std::string_view text) {
+  // Anything but one of the two buttons (no box could be shown) is the
+  // default answer.
+  int answer = Box(text, MB_YESNO);
+  if (answer == IDYES) return true;
+  if (answer == IDNO) return false;
+  std::string question = g_options.title + ": " + std::string(text);
+  if (!_isatty(_fileno(stdin))) {
+    WriteError(question + " " + (g_options.defaultAnswer ? "yes" : "no") + "\n");
+    return g_options.defaultAnswer;
+  }
+  for (;;) {
+    WriteError(question + " [y/n] ");
+    char line[64];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return g_options.defaultAnswer;
+    if (line[0] == 'y' || line[0] == 'Y') return true;
+    if (line[0] == 'n' || line[0] == 'N') return false;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Cross-builds both programs for 64-bit Windows with mingw-w64 and writes
+# dist/quintabelle-windows-x64.zip. Installs what it needs on Debian and
+# builds nettle (from Debian's source package) and GoogleTest (from
+# /usr/src/googletest) for Windows once; they are kept in
+# build-windows/deps, so later runs only build the programs.
+# Usage: bash scripts/build-windows.sh [extra cmake options]
+# QB_WINDOWS_BUILD_DIR chooses another build folder.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${QB_WINDOWS_BUILD_DIR:-$repo/build-windows}"
+deps="$repo/build-windows/deps"
+host=x86_64-w64-mingw32
+jobs="$(nproc)"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# Installs the named Debian packages that are not installed yet.
+install_missing() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  echo "build-windows: installing ${missing[*]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
+}
+
+# wine puts the commands on PATH, wine64 runs 64-bit programs; zip packs
+# and unzip the result; m4 and dpkg-dev build nettle from its source package.
+install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev
+
+# nettle has no mingw package: Debian's own source, configured for Windows.
+build_nettle() {
+  [ -f "$deps/lib/libnettle.a" ] && return 0
+  if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "build-windows: adding Debian's source lists"
+    as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    apt_get update
+  fi
+  local work
+  work="$(mktemp -d)"
+  (
+    cd "$work"
+    apt-get source nettle >/dev/null 2>&1 || apt-get source nettle
+    cd nettle-*/
+    # The patches leave configure.ac newer than what it generated: keep
+    # make from asking for autoheader, which is not needed here.
+    touch aclocal.m4 configure config.h.in stamp-h.in
+    ./configure --host="$host" --prefix="$deps" --disable-shared --enable-mini-gmp \
+      --disable-public-key --disable-documentation >/dev/null
+    # Only the library and its headers: no tools, examples or test suite.
+    make -j"$jobs" libnettle.a >/dev/null
+    make install-headers install-static >/dev/null
+  )
+  rm -rf "$work"
+}
+
+# GoogleTest from the sources that Debian's libgtest-dev ships.
+build_gtest() {
+  [ -f "$deps/lib/libgtest.a" ] && return 0
+  local work
+  work="$(mktemp -d)"
+  cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=OFF \
+    -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$work" -j"$jobs" >/dev/null
+  cmake --install "$work" >/dev/null
+  rm -rf "$work"
+}
+
+mkdir -p "$deps"
+build_nettle
+build_gtest
+
+export QB_WINDOWS_DEPS="$deps"
+cmake -S "$repo" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQB_WERROR=ON -DGTest_DIR="$deps/lib/cmake/GTest" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$repo/scripts/wine-run.sh" "$@" >/dev/null
+cmake --build "$build_dir" -j"$jobs"
+
+# The package: both programs, a sample settings file, the demo portal and
+# a read-me, in one folder named like the zip.
+dist="$repo/dist"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+pack="$stage/quintabelle"
+mkdir -p "$pack"
+cp "$build_dir/quintabelle.exe" "$build_dir/quintabelle-config.exe" "$pack/"
+cp "$repo/packaging/windows/README-Windows.txt" "$pack/"
+# The demo portal as tracked, its icons already in the icon folder, and
+# the demo's settings pointing at it, with Windows line ends.
+git -C "$repo" ls-files -- demo | while read -r f; do
+  mkdir -p "$pack/$(dirname "$f")"
+  cp "$repo/$f" "$pack/$f"
+done
+mkdir -p "$pack/demo/QuintabelleData/Icon"
+cp "$repo/demo/icons/"* "$pack/demo/QuintabelleData/Icon/"
+sed -e 's/^MY_PORTAL_DIR=.*/MY_PORTAL_DIR=demo/' -e 's/\r\{0,1\}$/\r/' "$repo/demo/Quintabelle.ini" >"$pack/Quintabelle.ini"
+mkdir -p "$dist"
+rm -f "$dist/quintabelle-windows-x64.zip"
+(cd "$stage" && zip -qr "$dist/quintabelle-windows-x64.zip" quintabelle)
+echo "build-windows: wrote $dist/quintabelle-windows-x64.zip"

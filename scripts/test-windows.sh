@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine: the unit tests built for Windows
+# (through CTest, with scripts/wine-run.sh as the emulator), then the
+# integration tests (the Linux test binary in build/, which speaks HTTP)
+# against quintabelle.exe and quintabelle-config.exe from the zip. Tests
+# that Windows cannot run are listed in tests/windows_skips.txt and
+# printed with their reason. The Wine prefix is the tests' own, and is
+# stopped at the end; no process of it may remain.
+# Usage: bash scripts/test-windows.sh   (after scripts/setup.sh built build/)
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+skips="$repo/tests/windows_skips.txt"
+export QB_WINEPREFIX="$repo/build-windows/wineprefix"
+export WINEPREFIX="$QB_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+status=0
+
+bash "$repo/scripts/build-windows.sh" || exit 1
+
+# The programs as shipped: unpacked from the zip.
+unpacked="$repo/build-windows/unpacked"
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && unzip -q "$repo/dist/quintabelle-windows-x64.zip") || exit 1
+
+# A prefix of our own, made once, and one Wine server for the whole run.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "test-windows: making the Wine prefix"
+  wineboot -i >/dev/null 2>&1
+fi
+wineserver -p
+
+# The names of one kind in the skip list, each printed with its reason.
+skipped() {
+  local kind="$1"
+  awk -v kind="$kind" '$1 == kind { name = $2; $1 = ""; $2 = ""; sub(/^ +/, ""); print name "\t" $0 }' "$skips" |
+    while IFS=$'\t' read -r name reason; do
+      echo "skipped under Wine: $name: $reason" >&2
+      echo "$name"
+    done
+}
+
+echo "=== Windows unit tests (Wine)"
+unit_skips="$(skipped unit-test | sed 's/\./\\./g' | paste -sd'|')"
+skipped unit >/dev/null  # left out of the build; printed here too
+ctest --test-dir "$repo/build-windows" -L unit -j2 --output-on-failure ${unit_skips:+-E "^($unit_skips)\$"} ||
+  status=1
+
+echo "=== integration tests against the Windows programs (Wine)"
+integration_skips="$(skipped integration | sed 's/\./\\./g; s/\*/.*/g' | paste -sd'|')"
+QUINTABELLE_BIN="$unpacked/quintabelle/quintabelle.exe" \
+  QUINTABELLE_CONFIG_BIN="$unpacked/quintabelle/quintabelle-config.exe" \
+  ctest --test-dir "$repo/build" -L integration -j2 --output-on-failure \
+  ${integration_skips:+-E "^($integration_skips)\$"} || status=1
+
+# Stop the prefix and make sure nothing of it is left running.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+left=()
+for environ in /proc/[0-9]*/environ; do
+  pid="${environ#/proc/}"
+  pid="${pid%/environ}"
+  if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then left+=("$pid"); fi
+done
+if [ "${#left[@]}" -gt 0 ]; then
+  echo "test-windows: Wine processes left running: ${left[*]}" >&2
+  kill -9 "${left[@]}" 2>/dev/null
+  status=1
+fi
+exit "$status"
