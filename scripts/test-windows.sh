@@ -23,12 +23,15 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$repo/dist/quintabelle-windows-x64.zip") || exit 1
 
-# A prefix of our own, made once, and one Wine server for the whole run.
+# A prefix of our own, made once, and one Wine server with its services
+# for the whole run. They start here with no output of ours: a service
+# started by a test would hold that test's output open for ever.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test-windows: making the Wine prefix"
-  wineboot -i >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
 fi
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1
 
 # The names of one kind in the skip list, each printed with its reason.
 skipped() {

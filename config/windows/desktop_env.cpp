@@ -4,9 +4,24 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include "config/windows/text.h"
 #include "platform/file.h"
+
+namespace {
+
+// Lines on standard output and error end in "\n" as on Linux, not "\r\n".
+const bool kBinaryOutput = [] {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}();
+
+}  // namespace
 
 const char kServerFileName[] = "quintabelle.exe";
 const char kAutostartFileName[] = "Quintabelle.lnk";

@@ -20,7 +20,8 @@ namespace {
 // it is open, as on Linux: a save that replaces a file being sent works.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The temporary of WriteFileAtomic: a short name that a crash may leave.
+// The temporary of WriteFileAtomic: a short name that a crash may leave
+// (letters of either case: those of a Linux save are removed too).
 constexpr std::wstring_view kTempPrefix = L".qb-";
 constexpr size_t kTempRandomLength = 6;
 
@@ -50,7 +51,7 @@ bool IsAtomicTemporaryName(std::wstring_view name) {
   if (name.size() != kTempPrefix.size() + kTempRandomLength || name.substr(0, kTempPrefix.size()) != kTempPrefix)
     return false;
   for (wchar_t c : name.substr(kTempPrefix.size()))
-    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z'))) return false;
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))) return false;
   return true;
 }
 

@@ -66,7 +66,10 @@ bool AskYesNo(std::string_view text) {
   if (answer == IDYES) return true;
   if (answer == IDNO) return false;
   std::string question = g_options.title + ": " + std::string(text);
-  if (!_isatty(_fileno(stdin))) {
+  // A console, not just any character device: the C run-time calls NUL a
+  // terminal too.
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
     WriteError(question + " " + (g_options.defaultAnswer ? "yes" : "no") + "\n");
     return g_options.defaultAnswer;
   }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <pwd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -229,6 +233,40 @@ TEST_F(ConfigTool, WithoutDisplayAndOptionsPrintsUsageAndWritesNothing) {
   EXPECT_NE(bad.status, 0);
   EXPECT_NE(bad.err.find("usage:"), std::string::npos);
   EXPECT_FALSE(dir.Has("config"));
+}
+
+// The user's Startup folder in the Wine prefix ("StartUp" there), or "".
+std::string WineStartupFolder() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const struct passwd* user = getpwuid(getuid());
+  if (prefix == nullptr || user == nullptr) return std::string();
+  std::string programs = std::string(prefix) + "/drive_c/users/" + user->pw_name +
+                         "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
+  for (const char* name : {"Startup", "StartUp"}) {
+    std::string folder = programs + "/" + name;
+    if (access(folder.c_str(), F_OK) == 0) return folder;
+  }
+  return std::string();
+}
+
+TEST_F(ConfigTool, WindowsShortcutIsMadeInTheStartupFolderAndRemoved) {
+  if (ConfigBinary().find(".exe") == std::string::npos) GTEST_SKIP() << "the Windows tool under Wine only";
+  std::string folder = WineStartupFolder();
+  ASSERT_FALSE(folder.empty()) << "no Startup folder in the Wine prefix";
+  std::string shortcut = folder + "/Quintabelle.lnk";
+  unlink(shortcut.c_str());
+  ToolRun on = Run({"--settings", Settings(), "--port", "8123", "--startup", "on"});
+  ASSERT_EQ(on.status, 0) << on.err;
+  EXPECT_NE(dir.Read("Quintabelle.ini").find("HTTP_PORT=8123"), std::string::npos);
+  std::ifstream in(shortcut, std::ios::binary);
+  std::string link((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A shell link: its header size and class id, then the target in it.
+  ASSERT_GE(link.size(), 76u);
+  EXPECT_EQ(link.substr(0, 4), std::string("\x4C\0\0\0", 4));
+  EXPECT_NE(link.find("quintabelle.exe"), std::string::npos);
+  ToolRun off = Run({"--settings", Settings(), "--startup", "off"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_NE(access(shortcut.c_str(), F_OK), 0);
 }
 
 TEST_F(ConfigTool, ServerListensOnTheWrittenPort) {

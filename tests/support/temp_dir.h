@@ -11,23 +11,16 @@
 #include <string>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace qbtest {
 
-// The file system's form of a program path.
-inline std::filesystem::path NativePath(const std::string& path) {
+// The file system's form of a program path. On Windows the Shift-JIS path
+// as UTF-16 (support/native_path_windows.cpp: <windows.h> stays out of the
+// tests, whose names its macros would change).
 #ifdef _WIN32
-  int n = MultiByteToWideChar(932, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(932, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
-  return std::filesystem::path(wide);
+std::filesystem::path NativePath(const std::string& path);
 #else
-  return std::filesystem::path(path);
+inline std::filesystem::path NativePath(const std::string& path) { return std::filesystem::path(path); }
 #endif
-}
 
 class TempDir {
  public:
