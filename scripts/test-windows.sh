@@ -63,11 +63,12 @@ left=()
 for environ in /proc/[0-9]*/environ; do
   pid="${environ#/proc/}"
   pid="${pid%/environ}"
-  if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then left+=("$pid"); fi
+  if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then left+=("$pid"); fi
 done
 if [ "${#left[@]}" -gt 0 ]; then
   echo "test-windows: Wine processes left running: ${left[*]}" >&2
   kill -9 "${left[@]}" 2>/dev/null
   status=1
 fi
+echo "test-windows: done in ${SECONDS} s"
 exit "$status"
