@@ -58,15 +58,6 @@ std::string DiskPath(const std::string& path) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    openSize_ = other.openSize_;
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
 File File::OpenRead(const std::string& path) {
   // Non-blocking, so a named pipe with no writer is refused below instead
   // of holding the caller; regular files ignore the flag.
@@ -91,33 +82,6 @@ long File::Read(char* buffer, size_t size) {
     ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0 || errno != EINTR) return static_cast<long>(n);
   }
-}
-
-bool File::ReadRest(std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    long n = Read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-bool File::ReadExact(std::string& out, size_t size) {
-  size_t start = out.size();
-  out.resize(start + size);
-  size_t got = 0;
-  while (got < size) {
-    long n = Read(out.data() + start + got, size - got);
-    if (n < 0) {
-      out.resize(start + got);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  out.resize(start + got);
-  return true;
 }
 
 bool File::Write(std::string_view data) {
@@ -158,15 +122,6 @@ bool RemoveFile(const std::string& path) { return ::unlink(DiskPath(path).c_str(
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(DiskPath(from).c_str(), DiskPath(to).c_str()) == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  File file = File::OpenRead(path);
-  if (!file.IsOpen()) return false;
-  out.clear();
-  int64_t size = file.OpenSize();
-  if (size > 0) out.reserve(static_cast<size_t>(size));
-  return file.ReadRest(out);
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {

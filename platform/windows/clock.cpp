@@ -156,14 +156,4 @@ std::string FormatTime(const char* pattern, const std::tm& fields) {
   return out;
 }
 
-std::string FormatUtcDate(const std::tm& utc) {
-  if (utc.tm_wday < 0 || utc.tm_wday > 6 || utc.tm_mon < 0 || utc.tm_mon > 11) return std::string();
-  char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d", kDays[utc.tm_wday],
-                        utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour,
-                        utc.tm_min, utc.tm_sec);
-  return n > 0 && static_cast<size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<size_t>(n))
-                                                          : std::string();
-}
-
 }  // namespace platform

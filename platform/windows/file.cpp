@@ -87,15 +87,6 @@ std::wstring FolderForListing(const std::string& folder) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    openSize_ = other.openSize_;
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
 File File::OpenRead(const std::string& path) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return File();
@@ -127,33 +118,6 @@ long File::Read(char* buffer, size_t size) {
   DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!ReadFile(HandleOf(fd_), buffer, want, &got, nullptr)) return -1;
   return static_cast<long>(got);
-}
-
-bool File::ReadRest(std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    long n = Read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-bool File::ReadExact(std::string& out, size_t size) {
-  size_t start = out.size();
-  out.resize(start + size);
-  size_t got = 0;
-  while (got < size) {
-    long n = Read(out.data() + start + got, size - got);
-    if (n < 0) {
-      out.resize(start + got);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  out.resize(start + got);
-  return true;
 }
 
 bool File::Write(std::string_view data) {
@@ -202,15 +166,6 @@ bool RenameFile(const std::string& from, const std::string& to) {
   std::wstring a = WidePath(from), b = WidePath(to);
   // Like rename(2): a file already at the target is replaced.
   return !a.empty() && !b.empty() && MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  File file = File::OpenRead(path);
-  if (!file.IsOpen()) return false;
-  out.clear();
-  int64_t size = file.OpenSize();
-  if (size > 0) out.reserve(static_cast<size_t>(size));
-  return file.ReadRest(out);
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
