@@ -27,7 +27,7 @@ class File {
 
   // Opens an existing regular file for reading; a folder does not open.
   static File OpenRead(const std::string& path);
-  // Creates or truncates a file for writing.
+  // Creates or truncates a file for writing, readable by this user only.
   static File Create(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -64,13 +64,21 @@ bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
+// Makes a folder that only this user may enter, or restricts an existing
+// one to this user (the data folder: diaries, memos' store, passwords).
+bool MakePrivateDirectory(const std::string& path);
+// The full path of an open file, every link followed; empty when it
+// cannot be told. Asked of the open file itself, so no rename or link
+// between the open and the answer can change what it names.
+std::string RealPathOf(const File& file);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Reads a regular file whole; anything else (a folder, a pipe) fails at
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one. The
+// reader sees either the old or the new content, never half of one. Only
+// this user may read or write the new file (mode 0600). The
 // file is flushed before the rename and the folder after it: once this
 // returns true, the new content survives a crash or a power loss.
 bool WriteFileAtomic(const std::string& path, std::string_view data);

@@ -4,7 +4,8 @@
 
 namespace {
 
-std::string Escape(std::string_view text, bool quotes, bool passReferences) {
+// Byte by byte: none of the four is ever part of a double-byte character.
+std::string Escape(std::string_view text, bool passReferences) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -22,12 +23,7 @@ std::string Escape(std::string_view text, bool quotes, bool passReferences) {
       }
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"':
-        if (quotes) {
-          out += "&quot;";
-          break;
-        }
-        [[fallthrough]];
+      case '"': out += "&quot;"; break;
       default: out += c;
     }
   }
@@ -36,6 +32,6 @@ std::string Escape(std::string_view text, bool quotes, bool passReferences) {
 
 }  // namespace
 
-std::string EscapeHtml(std::string_view text) { return Escape(text, true, false); }
+std::string EscapeHtml(std::string_view text) { return Escape(text, false); }
 
-std::string EscapeTextArea(std::string_view text) { return Escape(text, false, true); }
+std::string EscapeTextArea(std::string_view text) { return Escape(text, true); }

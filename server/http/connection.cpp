@@ -37,6 +37,11 @@ void DropAnswer(Outgoing& out) {
 }  // namespace
 
 void HttpServer::Handle(Connection& c) {
+  // The same-user check, made at acceptance, comes before everything else.
+  if (c.otherUser) {
+    OtherUserAnswer(c.answer);
+    return;
+  }
   if (c.request.GetState() == IncomingRequest::State::Refused) {
     RefuseUnread(c.request, c.answer);
     return;
@@ -119,6 +124,7 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
 
 void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
   platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
+  if (page.IsOpen() && !served_.MayServe(page)) page.Close();
   if (!page.IsOpen()) {
     StatusAnswer(out, kNotFound);
     return;

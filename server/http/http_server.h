@@ -15,11 +15,13 @@
 #include "server/core/request_info.h"
 #include "server/http/incoming_request.h"
 #include "server/http/outgoing.h"
+#include "server/http/served_file.h"
 #include "server/http/site.h"
 
 class HttpServer {
  public:
-  explicit HttpServer(Site& site) : site_(site) {}
+  // settingsPath: the settings file, which is never sent.
+  HttpServer(Site& site, const std::string& settingsPath) : site_(site), served_(settingsPath) {}
   ~HttpServer() { DropHeldPage(); }
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -34,6 +36,7 @@ class HttpServer {
     IncomingRequest request;
     Outgoing answer;
     bool answering = false;
+    bool otherUser = false;  // another account of this machine: refused
     int64_t acceptedMs = 0;
     // Reading: 10 s after the first byte (after acceptance while none
     // came); answering: 10 s after the last byte that left.
@@ -43,7 +46,7 @@ class HttpServer {
   // Accepts what waits in the backlog; false when accepting failed for good.
   bool AcceptWaiting(platform::Socket& listener, int64_t now);
   // Makes room for one more waiting connection; false when there is none.
-  bool RoomToWait();
+  bool RoomToWait(int64_t now);
   // Reads what has arrived and answers a request that is whole; false
   // when the connection is done with.
   bool Receive(Connection& c, int64_t now);
@@ -76,6 +79,7 @@ class HttpServer {
   void Reuse(std::string& memory);
 
   Site& site_;
+  ServedFiles served_;
   std::vector<Connection> connections_;  // in order of acceptance
   std::vector<platform::Waiting> waits_;
   // The scratch file may be on disk: left from an earlier run or spilled by

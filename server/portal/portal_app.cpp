@@ -66,7 +66,7 @@ int PortalApp::Start() {
     case platform::ListenError::Listen:
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
-  HttpServer server(portal);
+  HttpServer server(portal, settingsPath);
   if (!server.Run(listener))
     return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
   return 0;

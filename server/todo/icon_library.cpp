@@ -27,6 +27,8 @@ constexpr char kBadName[] =
 constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
 constexpr char kNotAnImage[] =
     "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
+constexpr char kWrongExtension[] =
+    "ファイル名の拡張子が画像の種類と合いません。PNG は .png、GIF は .gif、JPEG は .jpg か .jpeg、BMP は .bmp、ICO は .ico、WebP は .webp で終わる名前にしてください。";
 constexpr char kNotWritten[] =
     "アイコンのフォルダー（QuintabelleData/Icon）に書き込めませんでした。ディスクの空きと書き込みの権限を確かめてください。";
 // What the file chooser offers first.
@@ -73,14 +75,9 @@ void AppendIconTable(std::string& out) {
 // typed the Windows way (never the second byte of a double-byte character).
 std::string_view FileNamePart(std::string_view path) {
   size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
+  for (size_t i = 0; i < path.size(); i += sjis::CharLength(path, i)) {
     char c = path[i];
-    if (c == '/' || c == '\\' || c == ':') {
-      start = i + 1;
-    } else if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size() && path[i + 1] != '/' &&
-               path[i + 1] != ':') {
-      ++i;
-    }
+    if (c == '/' || c == '\\' || c == ':') start = i + 1;
   }
   return path.substr(start);
 }
@@ -135,6 +132,7 @@ int AddIcon(RequestInfo& request) {
   if (!IsIconName(name)) return RefuseCommand(request, kBadName);
   if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
+  if (!NamedAsItsImageType(name, file->content)) return RefuseCommand(request, kWrongExtension);
   // An icon of the same name is replaced whole or not at all.
   if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
     return FailCommand(request, kNotWritten);

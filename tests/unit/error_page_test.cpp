@@ -16,7 +16,7 @@ TEST(ErrorPage, StatusLineLengthAndPage) {
   std::string page = ErrorPage(request.error, "index.html");
   EXPECT_EQ(answer.rfind("HTTP/1.0 400 Bad Request\r\nContent-Length: " + std::to_string(page.size()) +
                              "\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\nConnection: close\r\n"
-                             "Content-Type: text/html\r\n\r\n",
+                             "Content-Type: text/html\r\nX-Content-Type-Options: nosniff\r\n\r\n",
                          0),
             0u);
   EXPECT_TRUE(answer.ends_with(page));
