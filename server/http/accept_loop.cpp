@@ -54,9 +54,12 @@ bool HttpServer::Run(platform::Socket& listener) {
     }
     int64_t now = platform::MonotonicMs();
     waits_.clear();
-    bool listening = !stopping;
+    // With no room, the listener is left alone until the oldest waiting
+    // connection may go; it would only be ready again at once.
+    int64_t roomInMs = stopping ? 0 : MsUntilRoom(now);
+    bool listening = !stopping && roomInMs == 0;
     if (listening) waits_.push_back({listener.Fd(), false, false});
-    int64_t wait = kMaxWaitMs;
+    int64_t wait = listening || stopping ? kMaxWaitMs : std::min(kMaxWaitMs, roomInMs);
     for (const Connection& c : connections_) {
       waits_.push_back({c.socket.Fd(), c.answering, false});
       wait = std::min(wait, std::max<int64_t>(0, c.deadlineMs - now));
@@ -85,7 +88,8 @@ bool HttpServer::Run(platform::Socket& listener) {
 }
 
 bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
-  while (!site_.QuitRequested() && RoomToWait(now)) {
+  // Taken only while there is room or a connection that may go for it.
+  while (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
     uint32_t peer = 0;
     bool fatal = false;
     platform::Socket socket = platform::Accept(listener, peer, fatal);
@@ -94,6 +98,7 @@ bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
     // Only this machine's own loopback address is served; anyone else is
     // closed at once without a byte.
     if (peer != platform::kLoopbackAddress) continue;
+    MakeRoom();
     Connection c;
     c.socket = std::move(socket);
     // Another account of this machine is refused: its request is read
@@ -107,21 +112,29 @@ bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
   return true;
 }
 
-bool HttpServer::RoomToWait(int64_t now) {
+size_t HttpServer::Waiting(const Connection** longest) const {
   size_t waiting = 0;
-  auto longest = connections_.end();
-  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-    if (it->answering) continue;
-    ++waiting;
-    // In order of acceptance: the first old enough has been open longest.
-    if (longest == connections_.end() && now - it->acceptedMs >= kEvictionGraceMs) longest = it;
+  *longest = nullptr;
+  // In order of acceptance: the first waiting one has been open longest.
+  for (const Connection& c : connections_) {
+    if (c.answering) continue;
+    if (waiting++ == 0) *longest = &c;
   }
-  if (waiting < kMaxWaiting) return true;
-  // Every one of them just came: the rest wait in the backlog.
-  if (longest == connections_.end()) return false;
-  Close(*longest, false);
-  connections_.erase(longest);
-  return true;
+  return waiting;
+}
+
+int64_t HttpServer::MsUntilRoom(int64_t now) const {
+  const Connection* longest = nullptr;
+  if (Waiting(&longest) < kMaxWaiting) return 0;
+  return std::max<int64_t>(0, longest->acceptedMs + kEvictionGraceMs - now);
+}
+
+void HttpServer::MakeRoom() {
+  const Connection* longest = nullptr;
+  if (Waiting(&longest) < kMaxWaiting) return;
+  auto it = connections_.begin() + (longest - connections_.data());
+  Close(*it, false);
+  connections_.erase(it);
 }
 
 bool HttpServer::Receive(Connection& c, int64_t now) {

@@ -45,8 +45,14 @@ class HttpServer {
 
   // Accepts what waits in the backlog; false when accepting failed for good.
   bool AcceptWaiting(platform::Socket& listener, int64_t now);
-  // Makes room for one more waiting connection; false when there is none.
-  bool RoomToWait(int64_t now);
+  // Connections waiting for their request, and the one open longest.
+  size_t Waiting(const Connection** longest) const;
+  // 0 when one more connection may wait now, else how long until the one
+  // open longest may be closed for it.
+  int64_t MsUntilRoom(int64_t now) const;
+  // Makes room for one more waiting connection where the room is full:
+  // the one open longest goes (MsUntilRoom has said that it may).
+  void MakeRoom();
   // Reads what has arrived and answers a request that is whole; false
   // when the connection is done with.
   bool Receive(Connection& c, int64_t now);

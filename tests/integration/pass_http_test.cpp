@@ -33,7 +33,7 @@ class PassHttpTest : public PortalServerTest {
   }
   std::string Redirect(const std::string& target) {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + target +
-           "\r\nConnection: close\r\n\r\n";
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
   // The token of a successful login's redirect; empty when it was not one.
   std::string Login(const std::string& password) {
@@ -118,7 +118,7 @@ TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
   for (const auto& c : cases) {
     std::string answer = GetPage("/index.html?system=Pass&mode=Copy&obj=" + c.what + "&item=" + hash + "&dir=00000000",
                                  "Cookie: acc=" + token + "\r\n");
-    EXPECT_EQ(answer, "HTTP/1.0 204 No Content\r\n\r\n") << c.what;
+    EXPECT_EQ(answer, "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n") << c.what;
     EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.what;
   }
   // The next request is answered as usual.

@@ -24,7 +24,7 @@ class StoredDataTest : public PortalServerTest {
   }
   std::string Redirect() const {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-           "/index.html\r\nConnection: close\r\n\r\n";
+           "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
   // The text area of a day's entry page.
   std::string DayText(int day) {

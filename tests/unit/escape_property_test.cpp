@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTexts = 40000;
+constexpr int kTexts = 200000;
 constexpr unsigned kSeed = 20261216;
 
 std::string RandomText(std::mt19937& random) {
