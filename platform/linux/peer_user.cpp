@@ -57,25 +57,28 @@ bool GetAddresses(int fd, AddressPair& pair) {
          (pair.local.ss_family == AF_INET || pair.local.ss_family == AF_INET6);
 }
 
+// The port of an IPv4 or IPv6 address, in network order.
+uint16_t PortOf(const sockaddr_storage& address) {
+  return address.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in&>(address).sin_port
+                                      : reinterpret_cast<const sockaddr_in6&>(address).sin6_port;
+}
+
+// The address bytes as inet_diag holds them: 4 for IPv4, 16 for IPv6.
+void CopyAddress(const sockaddr_storage& address, uint32_t (&out)[4]) {
+  if (address.ss_family == AF_INET)
+    std::memcpy(out, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, sizeof(in_addr));
+  else
+    std::memcpy(out, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, sizeof(in6_addr));
+}
+
 // Fills the request's socket id with the client's socket as the kernel
 // sees it: its source is the client's end, its destination ours.
 void SetClientSocketId(const AddressPair& pair, inet_diag_req_v2& request) {
   inet_diag_sockid& id = request.id;
-  if (pair.local.ss_family == AF_INET) {
-    const auto& local = reinterpret_cast<const sockaddr_in&>(pair.local);
-    const auto& remote = reinterpret_cast<const sockaddr_in&>(pair.remote);
-    id.idiag_sport = remote.sin_port;
-    id.idiag_dport = local.sin_port;
-    std::memcpy(id.idiag_src, &remote.sin_addr, sizeof remote.sin_addr);
-    std::memcpy(id.idiag_dst, &local.sin_addr, sizeof local.sin_addr);
-    return;
-  }
-  const auto& local = reinterpret_cast<const sockaddr_in6&>(pair.local);
-  const auto& remote = reinterpret_cast<const sockaddr_in6&>(pair.remote);
-  id.idiag_sport = remote.sin6_port;
-  id.idiag_dport = local.sin6_port;
-  std::memcpy(id.idiag_src, &remote.sin6_addr, sizeof remote.sin6_addr);
-  std::memcpy(id.idiag_dst, &local.sin6_addr, sizeof local.sin6_addr);
+  id.idiag_sport = PortOf(pair.remote);
+  id.idiag_dport = PortOf(pair.local);
+  CopyAddress(pair.remote, id.idiag_src);
+  CopyAddress(pair.local, id.idiag_dst);
 }
 
 // Sends the look-up and reads its one answer: the owner's user id, or
