@@ -15,8 +15,9 @@ std::string EscapeHtml(std::string_view text);
 // entities (the quote too, though a text area would show it as it is: no
 // escaper's output holds one it did not write), except the "&" of a
 // character reference that PassedReferenceLength passes. The browser
-// shows and posts back exactly the stored bytes (a passed reference as the character it names, which the browser sends
-// as a reference again); written raw, a stored "&amp;" would come back as
-// "&" and a "</textarea>" in the text would end the area and lose the rest
-// on the next save.
+// shows and posts back exactly the stored bytes (a passed reference as
+// the character it names, which the browser sends as a reference again);
+// written raw, a stored "&amp;" would come back as "&" and a
+// "</textarea>" in the text would end the area and lose the rest on the
+// next save.
 std::string EscapeTextArea(std::string_view text);

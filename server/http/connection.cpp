@@ -124,9 +124,13 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
 
 void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
   platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
-  if (page.IsOpen() && !served_.MayServe(page)) page.Close();
-  if (!page.IsOpen()) {
+  ServedKind kind = page.IsOpen() ? served_.KindOf(page) : ServedKind::Refused;
+  if (kind == ServedKind::Refused) {
     StatusAnswer(out, kNotFound);
+    return;
+  }
+  if (kind == ServedKind::Icon) {
+    IconAnswer(out, std::move(page), path);
     return;
   }
   // Small files are read in one go and sent from memory; large ones are

@@ -1,7 +1,6 @@
 #include "server/http/response.h"
 
 #include "platform/clock.h"
-#include "server/core/data_paths.h"
 #include "server/core/page_path.h"
 
 namespace {
@@ -61,13 +60,6 @@ const char* IconContentType(std::string_view fileName) {
   return "application/octet-stream";
 }
 
-const char* ContentTypeOfPath(std::string_view path) {
-  std::string_view icons = kIconFolder;
-  bool isIcon = path.size() > icons.size() && path.substr(0, icons.size()) == icons &&
-                path[icons.size()] == '/';
-  return isIcon ? IconContentType(BaseName(path)) : ContentTypeFor(BaseName(path));
-}
-
 std::string DateHeader(std::time_t now) {
   std::tm utc;
   if (!platform::ToUtcTime(now, utc)) return std::string();
@@ -93,16 +85,29 @@ std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentT
   return AnswerHeaders("200 OK", length, now, contentType);
 }
 
-void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName) {
+namespace {
+
+void SendFileAs(Outgoing& out, platform::File file, const char* contentType) {
   int64_t length = file.OpenSize();
   if (length < 0) length = 0;
-  out.head = OkHeaders(length, platform::Now(), ContentTypeOfPath(fileName));
+  out.head = OkHeaders(length, platform::Now(), contentType);
   out.file = std::move(file);
   out.fileEnd = length;
 }
 
+}  // namespace
+
+void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName) {
+  SendFileAs(out, std::move(file), ContentTypeFor(BaseName(fileName)));
+}
+
+void IconAnswer(Outgoing& out, platform::File file, std::string_view fileName) {
+  SendFileAs(out, std::move(file), IconContentType(BaseName(fileName)));
+}
+
 void PageAnswer(Outgoing& out, std::string page, std::string_view fileName) {
-  out.head = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(), ContentTypeOfPath(fileName));
+  out.head = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
+                       ContentTypeFor(BaseName(fileName)));
   out.body = std::move(page);
 }
 

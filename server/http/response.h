@@ -17,9 +17,6 @@ const char* ContentTypeFor(std::string_view fileName);
 // An icon's type by its extension in any case; a name that is no image's
 // gets "application/octet-stream", never a type a browser runs.
 const char* IconContentType(std::string_view fileName);
-// The type a file of the portal goes out with: an icon's by
-// IconContentType, any other file's by ContentTypeFor of its name.
-const char* ContentTypeOfPath(std::string_view path);
 
 // The header block of an answer whose body is length bytes; status is
 // the status line after "HTTP/1.0 ", such as "200 OK".
@@ -31,8 +28,9 @@ std::string OkHeaders(int64_t length, std::time_t now, std::string_view contentT
 std::string DateHeader(std::time_t now);
 
 // The 200 answer with the file's bytes; the file is at its start.
-// fileName is the file's path in the portal, which gives its type.
 void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName);
+// The same for an icon, with its image type (IconContentType).
+void IconAnswer(Outgoing& out, platform::File file, std::string_view fileName);
 // The 200 answer with a page held in memory.
 void PageAnswer(Outgoing& out, std::string page, std::string_view fileName);
 

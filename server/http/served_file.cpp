@@ -17,19 +17,20 @@ ServedFiles::ServedFiles(const std::string& settingsPath) {
   if (settings.IsOpen()) settings_ = platform::RealPathOf(settings);
 }
 
-bool ServedFiles::MayServe(const platform::File& file) const {
-  return MayServeRealPath(platform::RealPathOf(file), portal_, settings_);
+ServedKind ServedFiles::KindOf(const platform::File& file) const {
+  return KindOfRealPath(platform::RealPathOf(file), portal_, settings_);
 }
 
-bool MayServeRealPath(const std::string& real, const std::string& portal,
-                      const std::string& settings) {
+ServedKind KindOfRealPath(const std::string& real, const std::string& portal,
+                          const std::string& settings) {
   // Where the file lies cannot be told: it is not sent.
-  if (real.empty() || portal.empty()) return false;
+  if (real.empty() || portal.empty()) return ServedKind::Refused;
   // A link out of the portal folder (to /etc, a linked folder) leads nowhere.
-  if (!StartsWith(real, portal)) return false;
-  if (!settings.empty() && real == settings) return false;
+  if (!StartsWith(real, portal)) return ServedKind::Refused;
+  if (!settings.empty() && real == settings) return ServedKind::Refused;
   // The stores in the data folder are never sent; the icons are, for the
-  // ToDo list and the password manager show them.
-  std::string data = portal + kDataFolder + "/";
-  return !StartsWith(real, data) || StartsWith(real, portal + kIconFolder + "/");
+  // ToDo list and the password manager show them. Told by where the file
+  // really is, so no other name or link makes an icon a page.
+  if (StartsWith(real, portal + kIconFolder + "/")) return ServedKind::Icon;
+  return StartsWith(real, portal + kDataFolder + "/") ? ServedKind::Refused : ServedKind::Page;
 }

@@ -8,14 +8,20 @@
 
 #include "platform/file.h"
 
+enum class ServedKind {
+  Refused,  // answered "404 Not Found"
+  Page,     // a file of the portal: sent by its name, rendered when a template
+  Icon,     // a file under QuintabelleData/Icon: sent as an image, never rendered
+};
+
 class ServedFiles {
  public:
   // Takes the portal folder (the current directory) and the settings file
   // as they are at start.
   explicit ServedFiles(const std::string& settingsPath);
 
-  // True when file, opened for a request, may be sent.
-  bool MayServe(const platform::File& file) const;
+  // Whether file, opened for a request, may be sent, and as what.
+  ServedKind KindOf(const platform::File& file) const;
 
  private:
   std::string portal_;    // the portal folder's real path with a "/" after it
@@ -24,5 +30,5 @@ class ServedFiles {
 
 // The rule itself, on real paths: portal is the portal folder's real path
 // ending in "/".
-bool MayServeRealPath(const std::string& real, const std::string& portal,
-                      const std::string& settings);
+ServedKind KindOfRealPath(const std::string& real, const std::string& portal,
+                          const std::string& settings);

@@ -7,8 +7,8 @@ namespace {
 using namespace std::string_view_literals;
 
 // A format's mark at the start, a second mark further on where the format
-// has one, and the least size of a file that holds an image at all.
-// The file name extensions of the format, in small letters.
+// has one, the least size of a file that holds an image at all, and the
+// file name extensions it goes by, in small letters.
 struct ImageFormat {
   std::string_view mark;
   size_t secondOffset;

@@ -144,6 +144,7 @@ TEST_F(OnlyTheUserTest, StoresSettingsAndPlacesOutsideThePortalAreNotServed) {
   portal.Write("QuintabelleData/PasswordMgr.log", "ciphered");
   portal.Write("QuintabelleData/notes.html", "<html>");
   portal.Write("QuintabelleData/Icon/a.png", png);
+  portal.Write("QuintabelleData/Icon/old.html", "<!--qb-->\n<script>alert(1)</script><endsystem>");
   const struct {
     const char* link;
     std::string to;
@@ -156,6 +157,7 @@ TEST_F(OnlyTheUserTest, StoresSettingsAndPlacesOutsideThePortalAreNotServed) {
       {"settings.html", "Quintabelle.ini"},
       {"alias.html", "plain.html"},                         // inside: served
       {"sub2", "sub"},
+      {"icons", "QuintabelleData/Icon"},                    // the icons under another name
   };
   for (const auto& l : links) ASSERT_EQ(::symlink(l.to.c_str(), portal.In(l.link).c_str()), 0) << l.link;
   StartServer();
@@ -172,6 +174,15 @@ TEST_F(OnlyTheUserTest, StoresSettingsAndPlacesOutsideThePortalAreNotServed) {
   Answer icon = Split(GetPage("/QuintabelleData/Icon/a.png"));
   EXPECT_EQ(icon.body, png);
   EXPECT_EQ(icon.headers["Content-Type"], "image/png");
+  // An icon is what its real place says, by any name or link: sent as it
+  // is, never as a page or rendered as a template.
+  for (const char* target : {"/QuintabelleData/Icon/old.html", "/QuintabelleData//Icon/old.html",
+                             "/QuintabelleData/./Icon/old.html", "/icons/old.html"}) {
+    Answer old = Split(GetPage(target));
+    EXPECT_EQ(old.headers["Content-Type"], "application/octet-stream") << target;
+    EXPECT_EQ(old.body, "<!--qb-->\n<script>alert(1)</script><endsystem>") << target;
+  }
+  EXPECT_EQ(Split(GetPage("/icons/a.png")).headers["Content-Type"], "image/png");
 }
 
 TEST_F(OnlyTheUserTest, SettingsFileIsNotServedWhereverItLies) {

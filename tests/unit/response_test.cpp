@@ -52,18 +52,15 @@ TEST(Response, RedirectCarriesTheCookieOnlyWhenGiven) {
 // a page, whatever an older build let it be called.
 TEST(Response, IconsGoOutWithTheirImageType) {
   const struct {
-    const char* path;
+    const char* name;
     const char* type;
   } cases[] = {
-      {"QuintabelleData/Icon/a.png", "image/png"},   {"QuintabelleData/Icon/a.PNG", "image/png"},
-      {"QuintabelleData/Icon/b.JPeG", "image/jpeg"}, {"QuintabelleData/Icon/c.ico", "image/x-icon"},
-      {"QuintabelleData/Icon/d.webp", "image/webp"}, {"QuintabelleData/Icon/e.bmp", "image/bmp"},
-      {"QuintabelleData/Icon/x.html", "application/octet-stream"},
-      {"QuintabelleData/Icon/noext", "application/octet-stream"},
-      {"a.PNG", "text/plain"},  // outside the icons the exact table holds
-      {"page.html", "text/html"},
+      {"a.png", "image/png"},   {"a.PNG", "image/png"},    {"b.JPeG", "image/jpeg"}, {"b.jpg", "image/jpeg"},
+      {"c.ico", "image/x-icon"}, {"d.webp", "image/webp"}, {"e.bmp", "image/bmp"},   {"f.Gif", "image/gif"},
+      {"x.html", "application/octet-stream"}, {"noext", "application/octet-stream"},
+      {"a.png.html", "application/octet-stream"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(ContentTypeOfPath(c.path), c.type) << c.path;
+  for (const auto& c : cases) EXPECT_STREQ(IconContentType(c.name), c.type) << c.name;
 }
 
 // Every answer says nosniff, whatever its kind.
