@@ -36,6 +36,6 @@ std::string Escape(std::string_view text, bool quotes, bool passReferences) {
 
 }  // namespace
 
-std::string EscapeHtml(std::string_view text) { return Escape(text, true, false); }
+std::string EscapeHtml(std::string_view text) { return Escape(text, true, true); }
 
 std::string EscapeTextArea(std::string_view text) { return Escape(text, false, true); }

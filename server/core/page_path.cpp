@@ -1,5 +1,7 @@
 #include "server/core/page_path.h"
 
+#include "server/core/data_paths.h"
+
 std::string_view BaseName(std::string_view path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -22,4 +24,9 @@ std::string PageOfPath(std::string_view path) {
   std::string page(path);
   if (page.empty() || page.back() == '/') page += "index.html";
   return page;
+}
+
+std::string IconFolderLink(std::string_view pagePath) {
+  bool inSubFolder = pagePath.find('/') != std::string_view::npos;
+  return std::string(inSubFolder ? "/" : "./") + kIconFolder + "/";
 }
