@@ -43,8 +43,10 @@ class Portal final : public Site, public TagBlocks {
   bool QuitRequested() const override { return quitRequested != 0; }
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
-  // The stop command: asks the user and raises quitRequested on Yes.
-  int HandleEndSystem();
+  // The stop command: asks the user; on Yes raises quitRequested and
+  // answers with the page that says Quintabelle has ended, on No with the
+  // redirect to the page itself.
+  int HandleEndSystem(RequestInfo& request);
 
   // The icon folder as a link from the page being rendered.
   std::string iconFolderLink;
