@@ -105,8 +105,8 @@ void AppendUtf8(std::string& out, unsigned long value) {
   out += static_cast<char>(0x80 | (value & 0x3F));
 }
 
-// Bytes of the UTF-8 character at the front of text (lead byte checked
-// only: iconv has checked the rest), 0 when it starts with none.
+// Bytes of the UTF-8 character at the front of text by its lead byte, 0
+// when it starts with none; the caller checks the rest.
 size_t Utf8Length(std::string_view text) {
   unsigned char c = static_cast<unsigned char>(text[0]);
   size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
