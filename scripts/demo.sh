@@ -21,6 +21,10 @@ port="$(sed -n 's/^HTTP_PORT=\([0-9]*\).*/\1/p' "$settings")"
 # QB_DEMO_PORT serves on another port: a copy of the settings carries it,
 # and the tracked file stays as it is.
 if [ -n "${QB_DEMO_PORT:-}" ]; then
+  if ! [[ "$QB_DEMO_PORT" =~ ^[0-9]+$ ]]; then
+    echo "demo: QB_DEMO_PORT must be a port number (1 to 65535)" >&2
+    exit 2
+  fi
   port="$QB_DEMO_PORT"
   copy="$(mktemp /tmp/quintabelle-demo-XXXXXX.ini)"
   sed "s/^HTTP_PORT=.*/HTTP_PORT=${port}/" "$settings" > "$copy"
