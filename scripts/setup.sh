@@ -34,12 +34,19 @@ build_dir="${QB_BUILD_DIR:-$repo/build}"
 # nettle-dev: the password store's SHA-1 and Blowfish; libgtest-dev: the
 # tests; libfltk1.3-dev: the settings tool's dialog; fonts-noto-cjk: its
 # Japanese captions. With QB_SERVER_ONLY set, only what the server needs
-# (the demo): a new build then holds the server alone, and a build made
-# before keeps its options.
+# (the demo): a new build then holds the server alone, optimised for size
+# (it compiles in about half the time), and a build made before keeps its
+# options and type.
 server_packages=(g++ cmake make libc6-dev nettle-dev)
+build_type="${QB_BUILD_TYPE:-RelWithDebInfo}"
 if [ -n "${QB_SERVER_ONLY:-}" ]; then
   packages=("${server_packages[@]}")
-  [ -f "$build_dir/CMakeCache.txt" ] || set -- -DQB_CONFIG_TOOL=OFF -DQB_TESTS=OFF "$@"
+  if [ -f "$build_dir/CMakeCache.txt" ]; then
+    build_type="${QB_BUILD_TYPE:-}"
+  else
+    build_type="${QB_BUILD_TYPE:-MinSizeRel}"
+    set -- -DQB_CONFIG_TOOL=OFF -DQB_TESTS=OFF "$@"
+  fi
 else
   packages=("${server_packages[@]}" libgtest-dev libfltk1.3-dev fonts-noto-cjk)
   set -- -DQB_CONFIG_TOOL=ON "$@"
@@ -47,5 +54,5 @@ fi
 # shellcheck disable=SC2086 # QB_EXTRA_PACKAGES is a list of names
 install_missing "${packages[@]}" ${QB_EXTRA_PACKAGES:-}
 
-cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+cmake -S "$repo" -B "$build_dir" ${build_type:+-DCMAKE_BUILD_TYPE="$build_type"} "$@" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" ${QB_TARGET:+--target "$QB_TARGET"}
