@@ -47,7 +47,9 @@ class Socket {
   int fd_ = -1;
 };
 
-enum class ListenError { None, Create, Bind, Listen };
+// Bind failures say why where the system tells: the port is taken, or it
+// needs rights the user lacks (a port below 1024).
+enum class ListenError { None, Create, Bind, BindInUse, BindDenied, Listen };
 
 // Opens a TCP listener on the loopback address 127.0.0.1 at port.
 Socket Listen(uint16_t port, int backlog, ListenError& error);

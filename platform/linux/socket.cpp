@@ -106,7 +106,9 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   if (::bind(listener.Fd(), reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-    error = ListenError::Bind;
+    error = errno == EADDRINUSE ? ListenError::BindInUse
+            : errno == EACCES   ? ListenError::BindDenied
+                                : ListenError::Bind;
     return Socket();
   }
   if (::listen(listener.Fd(), backlog) != 0) {

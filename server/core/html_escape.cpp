@@ -2,17 +2,15 @@
 
 #include "server/core/char_reference.h"
 
-namespace {
-
 // Byte by byte: none of the four is ever part of a double-byte character.
-std::string Escape(std::string_view text, bool passReferences) {
+std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
       case '&': {
-        size_t reference = passReferences ? PassedReferenceLength(text.substr(i)) : 0;
+        size_t reference = PassedReferenceLength(text.substr(i));
         if (reference == 0) {
           out += "&amp;";
           break;
@@ -30,8 +28,5 @@ std::string Escape(std::string_view text, bool passReferences) {
   return out;
 }
 
-}  // namespace
-
-std::string EscapeHtml(std::string_view text) { return Escape(text, false); }
-
-std::string EscapeTextArea(std::string_view text) { return Escape(text, true); }
+// A text area needs the same: references pass, the four are escaped.
+std::string EscapeTextArea(std::string_view text) { return EscapeHtml(text); }

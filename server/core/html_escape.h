@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
-// "&", "<", ">" and "\"" become entities; every other byte stays. None of
-// the four can be the second byte of a double-byte character, so the
-// bytes are replaced one by one.
+// "&", "<", ">" and "\"" become entities; every other byte stays, and so
+// does a character reference that PassedReferenceLength passes: a name or
+// form field value shows the character (a memo name on disk holding an
+// emoji lists as one), and a form posts it back as the same reference.
+// None of the four can be the second byte of a double-byte character, so
+// the bytes are replaced one by one.
 std::string EscapeHtml(std::string_view text);
 
 // A stored text put into a text area: "&", "<", ">" and "\"" become

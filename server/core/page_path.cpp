@@ -1,5 +1,6 @@
 #include "server/core/page_path.h"
 
+#include "server/core/data_paths.h"
 #include "server/core/sjis.h"
 
 std::string_view BaseName(std::string_view path) {
@@ -30,4 +31,9 @@ std::string PageOfPath(std::string_view path) {
   std::string page(path);
   if (page.empty() || page.back() == '/') page += "index.html";
   return page;
+}
+
+std::string IconFolderLink(std::string_view pagePath) {
+  bool inSubFolder = pagePath.find('/') != std::string_view::npos;
+  return std::string(inSubFolder ? "/" : "./") + kIconFolder + "/";
 }

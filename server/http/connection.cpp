@@ -12,6 +12,7 @@
 #include "server/http/command_answer.h"
 #include "server/http/http_server.h"
 #include "server/http/request_guard.h"
+#include "server/http/request_path.h"
 #include "server/http/response.h"
 
 namespace {
@@ -76,6 +77,7 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
   WipeOnExit generatedPage(request.generatedPage);
   // A folder's address stands for its index page.
   request.SetFilePath(PageOfPath(request.filePath));
+  request.pagePath = RequestedFile(request.filePath);
   bool isGet = request.method == "GET";
   const std::string& params = isGet ? request.target : incoming.Body();
   bool command = CarriesSystem(params);
@@ -98,7 +100,7 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
     else if (request.filePath == kScratchPage)
       AnswerGenerated(out, request);
     else
-      AnswerFile(out, request.filePath);
+      AnswerFile(out, request.pagePath, request.filePath);
   }
   // A page held for the GET after a form is sent now or no longer wanted.
   DropHeldPage();
@@ -122,7 +124,7 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   out.wipeBody = true;
 }
 
-void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
+void HttpServer::AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath) {
   platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
   ServedKind kind = page.IsOpen() ? served_.KindOf(page) : ServedKind::Refused;
   if (kind == ServedKind::Refused) {
@@ -152,11 +154,12 @@ void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
     return;
   }
   RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
-  std::string pageName(BaseName(path));
+  // Blocks link back to the page under the name the browser used.
+  std::string name(pagePath);
   if (inMemory)
-    site_.RenderPage(content, pageName, sink);
+    site_.RenderPage(content, name, sink);
   else
-    site_.RenderPage(page, pageName, sink);
+    site_.RenderPage(page, name, sink);
   if (sink.Spilled()) scratchMayExist_ = true;
   AnswerRendered(out, sink);
   Reuse(content);
@@ -186,8 +189,8 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   }
   // A form the module turned down gets no answer when its page exists.
   if (generated) return;
-  if (request.filePath != kScratchPage && IsPortalPath(request.filePath) &&
-      platform::IsRegularFile(request.filePath))
+  if (request.filePath != kScratchPage && IsPortalPath(request.pagePath) &&
+      platform::IsRegularFile(request.pagePath))
     return;
   StatusAnswer(out, kNotFound);
 }

@@ -70,7 +70,8 @@ class HttpServer {
   // The generated page under "tmp": this request's, else the held one.
   void AnswerGenerated(Outgoing& out, RequestInfo& request);
   // A page file of the portal, rendered when it is a template.
-  void AnswerFile(Outgoing& out, const std::string& path);
+  // path: the file on disk; pagePath: the page as the request named it.
+  void AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath);
   // A rendered copy from memory or from the scratch file.
   void AnswerRendered(Outgoing& out, RenderSink& sink);
   void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);

@@ -19,8 +19,9 @@ class Site {
   virtual bool HasCustomTags(platform::File& page) const = 0;
   virtual bool HasMarker(std::string_view page) const = 0;
   // Copies the page into sink with each recognised tag's block after it.
-  virtual void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) = 0;
-  virtual void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) = 0;
+  // pagePath is the page as the request named it ("sub/index.html").
+  virtual void RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) = 0;
+  virtual void RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) = 0;
   // True, once, when a module asked for "204 No Content" in place of the page.
   virtual bool TakeNoContent() = 0;
   // True, once, with the session cookie that the next redirect carries.

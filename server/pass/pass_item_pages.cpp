@@ -6,6 +6,7 @@
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
 #include "server/core/icon_list.h"
+#include "server/core/page_path.h"
 #include "server/core/params.h"
 #include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
@@ -31,7 +32,8 @@ int PassSystem::WritePreviewPage(const std::string& params, RequestInfo& request
   std::string page = ReturnPageName(request);
   // A folder deleted since the link was made shows an empty page.
   if (const PassFolder* folder = FindFolder(dir)) {
-    for (const PassItem& item : folder->items) WriteItemBlock(out, item, page);
+    std::string iconFolder = IconFolderLink(request.filePath);
+    for (const PassItem& item : folder->items) WriteItemBlock(out, item, page, iconFolder);
     std::string id = EscapeHtml(folder->id);
     out.append("\r\n<p align=\"right\"><br></p>");
     out.append("\r\n<div align=\"right\"><form name=editdir method=\"POST\" action=\"./").append(page).append("\">\r\n");
@@ -49,7 +51,8 @@ int PassSystem::WritePreviewPage(const std::string& params, RequestInfo& request
   return PublishGeneratedPage(request, out);
 }
 
-void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const std::string& page) {
+void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const std::string& page,
+                                std::string_view iconFolder) {
   std::string hash = EscapeHtml(item.Hash);
   std::string dir = EscapeHtml(item.Dir);
   out.append("<script type=\"text/javascript\">\r\n<!--\r\n");
@@ -81,7 +84,7 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
   out.append("</select></td></tr><tr><td rowspan=4 width=\"100\">\r\n");
   if (!item.Icon.empty()) {
     std::string icon = EscapeHtml(item.Icon);
-    out.append("<img src=\"./QuintabelleData/Icon/").append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
+    out.append("<img src=\"").append(iconFolder).append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
   }
   out.append("</td><td width=\"100\"><p align=\"right\">ID </p></td>\r\n");
   out.append("<td width=\"150\" ").append(kCell);

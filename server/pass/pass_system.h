@@ -67,7 +67,8 @@ class PassSystem {
   int WriteNewItemPage(const std::string& params, RequestInfo& request);
   // A folder's items (parameter dir) and the item edit form (item, dir).
   int WritePreviewPage(const std::string& params, RequestInfo& request);
-  void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page);
+  // iconFolder: the icon folder as a link from the page (IconFolderLink).
+  void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page, std::string_view iconFolder);
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
   void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
 

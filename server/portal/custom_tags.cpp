@@ -4,7 +4,9 @@
 
 namespace {
 
-void ToDoList1(Portal& p, std::string& out, const std::string& page) { p.todo.WriteListBlock1(out, page); }
+void ToDoList1(Portal& p, std::string& out, const std::string& page) {
+  p.todo.WriteListBlock1(out, page, p.iconFolderLink);
+}
 void ToDoList2(Portal& p, std::string& out, const std::string& page) { p.todo.WriteListBlock2(out, page); }
 void ToDoForm1(Portal& p, std::string& out, const std::string& page) { p.todo.WriteEntryFormBlock1(out, page); }
 void ToDoForm2(Portal& p, std::string& out, const std::string& page) { p.todo.WriteEntryFormBlock2(out, page); }

@@ -14,7 +14,7 @@ int Memo(Portal& p, const std::string& params, RequestInfo& request) { return p.
 int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.cale.HandleRequest(params, request) != 0; }
 int Week(Portal& p, const std::string& params, RequestInfo& request) { return p.week.HandleRequest(params, request) != 0; }
 int Pass(Portal& p, const std::string& params, RequestInfo& request) { return p.pass.HandleRequest(params, request) != 0; }
-int EndSystem(Portal& p, const std::string&, RequestInfo&) { return p.HandleEndSystem(); }
+int EndSystem(Portal& p, const std::string&, RequestInfo& request) { return p.HandleEndSystem(request); }
 
 struct Module {
   std::string_view name;

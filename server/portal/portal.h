@@ -29,9 +29,9 @@ class Portal final : public Site, public TagBlocks {
   // The same on a page held in memory.
   bool HasMarker(std::string_view page) const override;
   // Copies the page into sink with each recognised tag's block after it.
-  void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) override;
+  void RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) override;
   // The same on a page held in memory.
-  void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) override;
+  void RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) override;
   // Lowest slot from 1 to tagCount - 1 whose text equals tagText without
   // regard to case; -1 when none does.
   int FindTag(std::string_view tagText) const;
@@ -43,9 +43,13 @@ class Portal final : public Site, public TagBlocks {
   bool QuitRequested() const override { return quitRequested != 0; }
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
-  // The stop command: asks the user and raises quitRequested on Yes.
-  int HandleEndSystem();
+  // The stop command: asks the user; on Yes raises quitRequested and
+  // answers with the page that says Quintabelle has ended, on No with the
+  // redirect to the page itself.
+  int HandleEndSystem(RequestInfo& request);
 
+  // The icon folder as a link from the page being rendered.
+  std::string iconFolderLink;
   CustomTagTable tags;
   int tagCount = 0;
   int quitRequested = 0;

@@ -8,6 +8,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/icon_list.h"
+#include "server/core/page_path.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
 #include "server/todo/image_signature.h"
@@ -51,7 +52,7 @@ std::vector<platform::DirEntry> SearchIconFolder() {
   return found;
 }
 
-void AppendIconTable(std::string& out) {
+void AppendIconTable(std::string& out, std::string_view iconFolder) {
   out.append("\r\n<table bordar=1 align=\"center\">\r\n");
   std::vector<platform::DirEntry> found = SearchIconFolder();
   size_t next = 0;
@@ -62,7 +63,7 @@ void AppendIconTable(std::string& out) {
       if (!IsIconFile(found[next])) continue;
       std::string name = EscapeHtml(found[next].name);
       out.append("<td align=\"center\">");
-      out.append("<img src=\"./QuintabelleData/Icon/").append(name).append("\" alt=\"").append(name);
+      out.append("<img src=\"").append(iconFolder).append(name).append("\" alt=\"").append(name);
       out.append("\"><br>").append(name).append("\r\n</td>");
       ++cells;
     }
@@ -102,7 +103,7 @@ const UploadedFile* FindUpload(const RequestInfo& request, std::string_view fiel
 int WriteIconPreviewPage(RequestInfo& request) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
-  AppendIconTable(page);
+  AppendIconTable(page, IconFolderLink(request.filePath));
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }

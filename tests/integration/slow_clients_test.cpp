@@ -95,16 +95,19 @@ TEST_F(SlowClientsTest, UnreadLargeAnswersHoldNobodyAndAreGivenUpAfterTenSeconds
   EXPECT_LT(TimedGet(), 1000);
 }
 
-TEST_F(SlowClientsTest, AnswerToTheStopIsSentWholeBeforeTheEnd) {
+TEST_F(SlowClientsTest, AnswersUnderWayAreSentWholeBeforeTheStopEnds) {
   const size_t size = 32 * 1024 * 1024;
   portal.Write("large.bin", std::string(size, 'L'));
   StartServer(WithAnswer("yes"));
   int fd = Connect(port);
   ASSERT_GE(fd, 0);
-  std::string request = "GET /large.bin?system=ENDSYSTEM HTTP/1.1\r\n" + HostHeader() + "\r\n";
+  std::string request = "GET /large.bin HTTP/1.1\r\n" + HostHeader() + "\r\n";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  SleepMs(300);
+  // The stop's own answer is the page that says Quintabelle has ended.
+  EXPECT_NE(Split(GetPage("/large.bin?system=ENDSYSTEM")).body.find("Quintabelle"), std::string::npos);
   SleepMs(1500);
-  EXPECT_TRUE(server.Running());  // still sending
+  EXPECT_TRUE(server.Running());  // still sending the large file
   bool closed = false;
   Answer answer = Split(ReadAll(fd, 10000, &closed));
   close(fd);

@@ -565,6 +565,11 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
   pass.folders[1].items[0].Icon = "%93%F1+x.gif";
   EXPECT_NE(Show("ShowItemEdit&dir=11111111&item=abcd1234").find("<option value=\"二 x.gif\" selected>二 x.gif\r\n"),
             std::string::npos);
+  // A character Shift-JIS lacks, stored as the browser sent it, shows in
+  // the field as the character and posts back as the same reference.
+  pass.folders[1].items[0].Password = "S3cr3t!&%+ &#128512;";
+  EXPECT_NE(Show("ShowItemEdit&dir=11111111&item=abcd1234").find("value=\"S3cr3t!&amp;%+ &#128512;\""),
+            std::string::npos);
 }
 
 // ---- Clipboard copy ---------------------------------------------------------
