@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string>
 #include <string_view>
 
 // Folder ids and item identifiers in links and forms are 8 digits; a
@@ -22,3 +23,22 @@ bool ReadField(std::string_view params, std::string_view name, size_t limit, boo
 // The item memo: the field "Memo" decoded with the forced line breaks of
 // every posted multi-line text. Empty optional when there is no such field.
 std::optional<std::string> ReadMemo(std::string_view params);
+
+// What a typed field may hold: at most limit bytes once decoded, and what
+// the store can keep (one line; no end mark). required: not empty.
+struct TypedFieldRule {
+  const char* name;     // the form field
+  const char* caption;  // as the form shows it
+  size_t limit;
+  bool required;
+  bool multiLine;  // the memo: lines, and its own end mark is refused too
+};
+
+// Reads and decodes a typed field into value. Empty when it may be taken,
+// else the sentence that says which field is wrong and why, with its limit
+// in bytes and in characters.
+std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, std::string& value);
+
+// The typed fields a form of the manager carried, each with its caption,
+// to be shown again when the form is refused, so nothing typed is lost.
+std::string TypedFields(std::string_view params);
