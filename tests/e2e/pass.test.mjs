@@ -8,11 +8,13 @@
 // leads out of them, and only the new password opens the store.
 // Run: node --test tests/e2e/
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
 import { useDemoPage } from './demo_page.mjs';
+import { DEMO_DIR, SETTINGS_FILE } from './server.mjs';
 
 const WRONG_PASSWORD = 'パスワードが違います。';
 const MISMATCH = 'パスワードが一致していません。';
@@ -339,5 +341,41 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     assert.match(page.url(), /mode=ShowMgr$/);
     await tree().waitForLoadState('load');
     assert.deepEqual(await (await itemsOf('一般')).allTextContents(), ['Generated', 'Webmail']);
+  });
+});
+
+describe('a copied password leaves the clipboard after the set delay', { timeout: 60_000 }, () => {
+  const settings = fs.readFileSync(path.join(DEMO_DIR, SETTINGS_FILE), 'latin1');
+  const demo = useDemoPage({
+    extraArgs: ['--clipboard-command', `tee ${CLIPBOARD_FILE}`],
+    portalFiles: { [SETTINGS_FILE]: Buffer.from(`${settings}\r\n[PASS]\r\nClipboardClearSeconds=2\r\n`, 'latin1') },
+  });
+
+  test('the clipboard holds the password, then nothing', async () => {
+    const { server, page } = demo;
+    const login = page.locator('form').filter({ has: page.locator('input[name=system][value=Pass]') });
+    await Promise.all([page.waitForEvent('framenavigated'), login.locator('input[type=submit]').click()]);
+    await page.waitForLoadState('load');
+    const main = () => page.frame({ name: 'mainFrame' });
+    const tree = () => page.frame({ name: 'dirFrame' });
+    await tree().waitForLoadState('load');
+    await Promise.all([main().waitForNavigation(), tree().locator('a', { hasText: 'アイテムの新規作成' }).click()]);
+    await main().locator('input[name=ItemName]').fill('Bank');
+    await main().locator('input[name=Password]').fill('M\u00fcller-\u00e91');
+    await Promise.all([
+      page.waitForEvent('framenavigated', (f) => f === page.mainFrame()),
+      main().locator('input[type=submit]').click(),
+    ]);
+    await page.waitForFunction(() => window.frames.mainFrame?.document?.querySelector('table[border="1"]'));
+    const clipboard = path.join(server.portal, CLIPBOARD_FILE);
+    const read = () => fsp.readFile(clipboard, 'utf8').catch(() => null);
+    const copied = Date.now();
+    await main().locator('table[border="1"] input[value="コピー"]').nth(1).click();
+    // The characters themselves, not the references the page posted.
+    while ((await read()) !== 'M\u00fcller-\u00e91' && Date.now() - copied < 1500) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await read(), 'M\u00fcller-\u00e91');
+    while ((await read()) !== '' && Date.now() - copied < 5000) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(await read(), '');
+    assert.ok(Date.now() - copied >= 1900, 'not before the delay');
   });
 });
