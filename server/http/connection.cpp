@@ -105,8 +105,7 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
 void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   // The page this request's command generated, else the one a form post
   // left for this GET. "tmp" on disk is never sent: a page there can only
-  // be a leftover.
-  // A page kept for a session goes to that session only.
+  // be a leftover. A page kept for a session goes to that session only.
   bool mayTakeHeld = pageHeld_ && (heldSession_.empty() || site_.InSession(request, heldSession_));
   std::string* page = request.pageGenerated ? &request.generatedPage
                       : mayTakeHeld          ? &heldPage_
