@@ -186,6 +186,22 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
       assert.match(password, /[a-z]/);
       assert.match(password, /[0-9]/);
     }
+    // Digits alone, 12,800 of them: each of the ten comes about equally
+    // often (1,280 expected; 200 is about six standard deviations).
+    const counts = await main().evaluate(() => {
+      const form = document.querySelector('input[name=Password]').form;
+      document.getElementById('pwLower').checked = false;
+      document.getElementById('pwLength').value = '64';
+      const seen = new Array(10).fill(0);
+      for (let i = 0; i < 200; i++) {
+        qbMakePassword(form);
+        for (const digit of form.Password.value) seen[Number(digit)]++;
+      }
+      document.getElementById('pwLower').checked = true;
+      return seen;
+    });
+    assert.equal(counts.reduce((a, b) => a + b), 12800);
+    for (const count of counts) assert.ok(Math.abs(count - 1280) < 200, `digit counts ${counts}`);
     await form.locator('#pwLength').fill('100');
     assert.equal((await generate()).length, 64);
     await form.locator('#pwLength').fill('3');
