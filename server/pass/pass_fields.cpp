@@ -14,11 +14,6 @@ bool ReadField(std::string_view params, std::string_view name, size_t limit, boo
   return true;
 }
 
-std::optional<std::string> ReadMemo(std::string_view params) {
-  std::optional<std::string_view> raw = FormField(params, "Memo");
-  if (!raw) return std::nullopt;
-  return DecodeStoredText(*raw, IsEndMarkLine);
-}
 
 namespace {
 

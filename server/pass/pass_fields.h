@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string>
 #include <string>
 #include <string_view>
 
@@ -20,12 +18,10 @@ inline constexpr size_t kIdentifierLimit = 11;
 bool ReadField(std::string_view params, std::string_view name, size_t limit, bool required,
                bool decode, std::string& value);
 
-// The item memo: the field "Memo" decoded with the forced line breaks of
-// every posted multi-line text. Empty optional when there is no such field.
-std::optional<std::string> ReadMemo(std::string_view params);
-
 // What a typed field may hold: at most limit bytes once decoded, and what
-// the store can keep (one line; no end mark). required: not empty.
+// the store can keep (one line; no end mark). required: not empty. The
+// memo is decoded with the forced line breaks of every posted multi-line
+// text.
 struct TypedFieldRule {
   const char* name;     // the form field
   const char* caption;  // as the form shows it
