@@ -57,6 +57,10 @@ struct RequestInfo {
   // texts, which must never lie on disk in the clear.
   std::string generatedPage;
   bool pageGenerated = false;
+  // The session a generated page belongs to: kept after a form post, it
+  // goes only to a GET of "tmp" that the site finds in that session.
+  // Empty: to the next GET of "tmp", whoever sends it.
+  std::string pageSession;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

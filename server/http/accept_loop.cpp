@@ -60,6 +60,10 @@ bool HttpServer::Run(platform::Socket& listener) {
     bool listening = !stopping && roomInMs == 0;
     if (listening) waits_.push_back({listener.Fd(), false, false});
     int64_t wait = listening || stopping ? kMaxWaitMs : std::min(kMaxWaitMs, roomInMs);
+    // A module's timer (the clipboard's clearing) runs here, between
+    // requests, and the wait ends when the next one is due.
+    int64_t due = site_.RunTimers(now);
+    if (due >= 0) wait = std::min(wait, due);
     for (const Connection& c : connections_) {
       waits_.push_back({c.socket.Fd(), c.answering, false});
       wait = std::min(wait, std::max<int64_t>(0, c.deadlineMs - now));

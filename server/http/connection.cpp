@@ -112,9 +112,10 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
 void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   // The page this request's command generated, else the one a form post
   // left for this GET. "tmp" on disk is never sent: a page there can only
-  // be a leftover.
+  // be a leftover. A page kept for a session goes to that session only.
+  bool mayTakeHeld = pageHeld_ && (heldSession_.empty() || site_.InSession(request, heldSession_));
   std::string* page = request.pageGenerated ? &request.generatedPage
-                      : pageHeld_            ? &heldPage_
+                      : mayTakeHeld          ? &heldPage_
                                              : nullptr;
   if (page == nullptr) {
     StatusAnswer(out, kNotFound);
@@ -181,7 +182,7 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   bool generated = request.pageGenerated && request.filePath == kScratchPage;
   if (handled != 0) {
     // The page waits in memory for the GET of "tmp" the redirect leads to.
-    if (generated) HoldPage(request.generatedPage);
+    if (generated) HoldPage(request.generatedPage, request.pageSession);
     std::string cookie;
     bool withCookie = site_.TakeSessionCookie(cookie);
     out.head = RedirectHeaders(request.host, request.filePath, withCookie ? &cookie : nullptr);
@@ -195,14 +196,16 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   StatusAnswer(out, kNotFound);
 }
 
-void HttpServer::HoldPage(std::string& page) {
+void HttpServer::HoldPage(std::string& page, const std::string& session) {
   DropHeldPage();
   heldPage_ = std::move(page);
+  heldSession_ = session;
   pageHeld_ = true;
 }
 
 void HttpServer::DropHeldPage() {
   WipeString(heldPage_);
+  heldSession_.clear();
   pageHeld_ = false;
 }
 

@@ -75,8 +75,9 @@ class HttpServer {
   // A rendered copy from memory or from the scratch file.
   void AnswerRendered(Outgoing& out, RenderSink& sink);
   void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);
-  // Keeps a form's generated page for the next GET; an earlier one goes.
-  void HoldPage(std::string& page);
+  // Keeps a form's generated page for the next GET (of its session, when
+  // it names one); an earlier one goes.
+  void HoldPage(std::string& page, const std::string& session);
   // Clears the held page's memory before letting it go.
   void DropHeldPage();
   // Memory for a page of size bytes, from an earlier answer when one is
@@ -97,6 +98,7 @@ class HttpServer {
   // Memory only, as it may hold a password.
   std::string heldPage_;
   bool pageHeld_ = false;
+  std::string heldSession_;
   // Memory kept from earlier answers: a page read whole, a rendered copy.
   std::array<std::string, 2> spares_;
 };

@@ -3,6 +3,7 @@
 // this, so that no core file includes a module.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ class Site {
   virtual bool TakeSessionCookie(std::string& cookie) = 0;
   // The user confirmed the stop.
   virtual bool QuitRequested() const = 0;
+  // True when the request carries the session named (a page kept for
+  // that session may be handed to it).
+  virtual bool InSession(const RequestInfo& request, std::string_view session) = 0;
+  // Runs the work that is due by nowMs (monotonic) on the server's thread;
+  // the milliseconds until the next is due, negative when none waits.
+  virtual int64_t RunTimers(int64_t nowMs) = 0;
 
  protected:
   ~Site() = default;

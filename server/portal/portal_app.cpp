@@ -91,8 +91,10 @@ int PortalApp::Start() {
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
   HttpServer server(portal, settingsPath);
-  if (!server.Run(listener))
-    return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
+  bool served = server.Run(listener);
+  // A copied password does not outlive the server on the clipboard.
+  portal.pass.ForgetClipboard();
+  if (!served) return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
   return 0;
 }
 

@@ -41,3 +41,9 @@ bool Portal::TakeSessionCookie(std::string& cookie) {
   cookie = pass.TakeSessionCookie();
   return true;
 }
+
+bool Portal::InSession(const RequestInfo& request, std::string_view session) {
+  return pass.CarriesSession(request.cookie, session);
+}
+
+int64_t Portal::RunTimers(int64_t nowMs) { return pass.RunClipboardTimer(nowMs); }

@@ -137,7 +137,7 @@ TEST_F(AnswersTest, PostAnswers) {
                                              "Content-Length: 16777217\r\n\r\n"));
   EXPECT_EQ(tooLarge.status, "HTTP/1.0 413 Payload Too Large");
   EXPECT_NE(tooLarge.body.find("送信された内容が大きすぎるため、受け取りませんでした"), std::string::npos);
-  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\">"), std::string::npos);
+  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\" target=\"_top\">"), std::string::npos);
   EXPECT_TRUE(server.Running());
 }
 

@@ -27,6 +27,8 @@ struct ServerOptions {
   std::string workingFolder;     // empty: the portal
   bool waitForPort = true;
   std::string clipboardCommand;  // empty: the desktop's own helper
+  // NAME=VALUE entries that replace the test's own (NAME= alone removes it).
+  std::vector<std::string> environment;
 };
 
 inline ServerOptions WithAnswer(const std::string& answer) {

@@ -35,7 +35,7 @@ TEST(ErrorPage, TextsAndNamesCannotAddMarkup) {
   EXPECT_NE(page.find("<textarea readonly cols=80 rows=12>\r\n\r\nfirst line empty\r\n&lt;/textarea&gt;&lt;script&gt;"
                       "</textarea>"),
             std::string::npos);
-  EXPECT_NE(page.find("<a href=\"./a&quot;b.html\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./a&quot;b.html\" target=\"_top\">"), std::string::npos);
 }
 
 }  // namespace
