@@ -63,6 +63,9 @@ struct DirEntry {
 bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The time of the file's last change (seconds since 1970); -1 when there
+// is no such file.
+int64_t ModifiedTime(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);

@@ -152,6 +152,12 @@ bool IsDirectory(const std::string& path) {
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int64_t ModifiedTime(const std::string& path) {
+  struct stat st;
+  if (::stat(DiskPath(path).c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtime);
+}
+
 bool MakeDirectory(const std::string& path) { return ::mkdir(DiskPath(path).c_str(), 0755) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(DiskPath(path).c_str()) == 0; }

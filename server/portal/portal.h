@@ -1,4 +1,4 @@
-// The portal: custom tag table, stop flag and the five modules.
+// The portal: custom tag table, stop flag and the modules.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "server/http/site.h"
 #include "server/memo/memo_system.h"
 #include "server/pass/pass_system.h"
+#include "server/search/search_system.h"
 #include "server/todo/todo_system.h"
 
 class Portal final : public Site, public TagBlocks {
@@ -45,6 +46,8 @@ class Portal final : public Site, public TagBlocks {
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
   // The stop command: asks the user and raises quitRequested on Yes.
   int HandleEndSystem();
+  // Every diary day, ToDo entry and memo, for the search.
+  void VisitSearchTexts(const search::TextVisitor& visit);
 
   CustomTagTable tags;
   int tagCount = 0;
@@ -54,4 +57,5 @@ class Portal final : public Site, public TagBlocks {
   MemoSystem memo;
   CaleSystem cale;
   WeekSystem week;
+  SearchSystem search;
 };
