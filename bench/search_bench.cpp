@@ -107,21 +107,32 @@ void MakeToDo() {
 }
 
 // <chrono> does not compile with the code-page flag.
-double NowMs() {
+double NowMs(clockid_t clock) {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  ::clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double TimeSearch(Portal& portal, const std::string& body, size_t& pageBytes) {
+struct Timing {
+  double wallMs = 0;
+  double cpuMs = 0;  // the process's own time: what a busy machine's other work does not add
+};
+
+Timing TimeSearch(Portal& portal, const std::string& body, size_t& pageBytes) {
   RequestInfo request;
   request.method = "POST";
   request.SetFilePath("index.html");
-  double start = NowMs();
+  double wall = NowMs(CLOCK_MONOTONIC);
+  double cpu = NowMs(CLOCK_PROCESS_CPUTIME_ID);
   portal.Dispatch(body, request);
-  double end = NowMs();
+  Timing timing{NowMs(CLOCK_MONOTONIC) - wall, NowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu};
   pageBytes = request.generatedPage.size();
-  return end - start;
+  return timing;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 struct Query {
@@ -157,18 +168,23 @@ int main() {
               kYears * 12, kMemos, kMemoBytes, kToDoEntries, kRuns);
   double worstMedian = 0;
   for (const Query& query : queries) {
-    std::vector<double> times;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     size_t pageBytes = 0;
     TimeSearch(portal, query.body, pageBytes);  // warms the file cache
-    for (int run = 0; run < kRuns; ++run) times.push_back(TimeSearch(portal, query.body, pageBytes));
-    std::sort(times.begin(), times.end());
-    double median = times[times.size() / 2];
+    for (int run = 0; run < kRuns; ++run) {
+      Timing timing = TimeSearch(portal, query.body, pageBytes);
+      wall.push_back(timing.wallMs);
+      cpu.push_back(timing.cpuMs);
+    }
+    double median = Median(wall);
     worstMedian = std::max(worstMedian, median);
-    std::printf("  %-34s median %6.2f ms, slowest %6.2f ms, page %zu bytes\n", query.what, median, times.back(),
-                pageBytes);
+    std::printf("  %-34s median %6.2f ms (cpu %6.2f ms), slowest %6.2f ms, page %zu bytes\n", query.what, median,
+                Median(cpu), *std::max_element(wall.begin(), wall.end()), pageBytes);
   }
   std::printf("slowest median %.2f ms: %s the target of %.0f ms\n", worstMedian,
               worstMedian < kTargetMs ? "within" : "OVER", kTargetMs);
+  std::printf("(wall-clock times; a busy machine adds to them, the cpu figures show the search's own work)\n");
   std::string cleanup = std::string("rm -rf '") + folder + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

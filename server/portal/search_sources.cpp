@@ -1,8 +1,9 @@
 // The texts the search looks through, gathered from the modules that keep
 // them: diary days from the month files, ToDo entries from the list in
 // memory (which every command saves at once), memos from the portal
-// folder. Read afresh for every search, so a save is found at once; the
-// password store is left out.
+// folder. Read afresh for every search, so a save is found at once (the
+// search keeps only folded forms, each tied to the bytes it came from);
+// the password store is left out.
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -38,6 +39,7 @@ bool MonthOfFileName(std::string_view name, int& year, int& month) {
 
 void VisitDiaryDays(const TextVisitor& visit) {
   std::string text;
+  std::string id;
   for (const platform::DirEntry& entry : platform::ListDirectory(kDataFolder)) {
     int year = 0;
     int month = 0;
@@ -50,6 +52,8 @@ void VisitDiaryDays(const TextVisitor& visit) {
       SearchText found;
       found.kind = TextKind::kDiary;
       found.when = WhenOf(year, month, day);
+      id = "D" + std::to_string(found.when);
+      found.id = id;
       found.text = text;
       visit(found);
     }
@@ -89,11 +93,14 @@ int64_t WhenChanged(const std::string& path) {
 
 void VisitMemos(const TextVisitor& visit) {
   std::string text;
+  std::string id;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (entry.isDirectory || !IsMemoFileName(entry.name)) continue;
     if (!platform::ReadWholeFile(entry.name, text)) continue;
     SearchText found;
     found.kind = TextKind::kMemo;
+    id = "M" + entry.name;
+    found.id = id;
     found.when = WhenChanged(entry.name);
     found.key = entry.name;
     found.text = text;

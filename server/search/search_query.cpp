@@ -58,9 +58,13 @@ SearchQuery::SearchQuery(std::string_view text) {
 }
 
 bool SearchQuery::Matches(std::string_view text, std::string& folded) const {
-  if (words_.empty()) return false;
   folded.clear();
   FoldText(text, folded);
+  return MatchesFolded(folded);
+}
+
+bool SearchQuery::MatchesFolded(std::string_view folded) const {
+  if (words_.empty()) return false;
   for (const std::string& word : words_)
     if (FindFolded(folded, word) == std::string::npos) return false;
   return true;

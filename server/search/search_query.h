@@ -28,6 +28,8 @@ class SearchQuery {
   // character boundary. folded is scratch space, reused between calls so
   // a search over many texts allocates once.
   bool Matches(std::string_view text, std::string& folded) const;
+  // The same on a text already folded (text_fold.h).
+  bool MatchesFolded(std::string_view folded) const;
 
   // Where a word first occurs in text: the earliest occurrence of any word;
   // length 0 when none does.

@@ -8,6 +8,7 @@
 
 #include "server/search/search_query.h"
 #include "server/search/search_texts.h"
+#include "server/search/text_index.h"
 
 namespace search {
 
@@ -28,6 +29,9 @@ struct SearchResult {
   std::vector<Hit> hits;  // the newest kListedHits of them, newest first
 };
 
-SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, size_t listed = kListedHits);
+// Looks through every text of texts; index keeps their folded forms
+// between searches and is swept afterwards.
+SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, TextIndex& index,
+                       size_t listed = kListedHits);
 
 }  // namespace search

@@ -30,7 +30,7 @@ int SearchSystem::HandleRequest(const std::string& params, RequestInfo& request,
   if (!StartGeneratedPage(page, request)) return 0;
   search::SearchQuery query(queryText);
   search::SearchResult result;
-  if (!query.Empty()) result = search::RunSearch(query, texts);
+  if (!query.Empty()) result = search::RunSearch(query, texts, index_);
   search::AppendResults(page, ReturnPageName(request), queryText, query, result);
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "server/core/request_info.h"
 #include "server/search/search_texts.h"
+#include "server/search/text_index.h"
 
 class SearchSystem {
  public:
@@ -13,4 +14,7 @@ class SearchSystem {
   // answers with the results page.
   int HandleRequest(const std::string& params, RequestInfo& request, const search::TextSource& texts);
   void WriteSearchBlock(std::string& out, const std::string& pageName);
+
+ private:
+  search::TextIndex index_;
 };

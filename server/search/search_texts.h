@@ -13,6 +13,10 @@ enum class TextKind { kDiary, kToDo, kMemo };
 
 struct SearchText {
   TextKind kind = TextKind::kDiary;
+  // Names the text among all others (say "D20260115", "M" and a memo's
+  // name), so its folded form can be kept; empty: folded for this search
+  // only.
+  std::string_view id;
   // YYYYMMDDhhmmss, local time: the diary's day, the ToDo entry's creation,
   // the memo's last change. A larger value is newer.
   int64_t when = 0;

@@ -74,13 +74,32 @@ char FullWidthAscii(unsigned char trail) {
   return 0;
 }
 
-// Appends bytes and, when origins are kept, their origin.
+// Writes folded bytes into room reserved beforehand (no character folds
+// to more than twice its bytes) and, when kOrigins, each byte's origin.
+template <bool kOrigins>
 class FoldedOut {
  public:
-  FoldedOut(std::string& out, std::vector<uint32_t>* origins) : out_(out), origins_(origins) {}
+  FoldedOut(std::string& out, std::vector<uint32_t>* origins, size_t textSize)
+      : out_(out), origins_(origins), base_(out.size()) {
+    out_.resize(base_ + 2 * textSize);
+    bytes_ = out_.data() + base_;
+    if constexpr (kOrigins) {
+      originBase_ = origins_->size();
+      origins_->resize(originBase_ + 2 * textSize);
+      at_ = origins_->data() + originBase_;
+    }
+  }
+  ~FoldedOut() {
+    size_t written = static_cast<size_t>(bytes_ - (out_.data() + base_));
+    out_.resize(base_ + written);
+    if constexpr (kOrigins) origins_->resize(originBase_ + written);
+  }
+  FoldedOut(const FoldedOut&) = delete;
+  FoldedOut& operator=(const FoldedOut&) = delete;
+
   void Put(char c, size_t origin) {
-    out_.push_back(c);
-    if (origins_ != nullptr) origins_->push_back(static_cast<uint32_t>(origin));
+    *bytes_++ = c;
+    if constexpr (kOrigins) *at_++ = static_cast<uint32_t>(origin);
   }
   void PutPair(uint16_t pair, size_t origin) {
     Put(static_cast<char>(pair >> 8), origin);
@@ -90,10 +109,16 @@ class FoldedOut {
  private:
   std::string& out_;
   std::vector<uint32_t>* origins_;
+  size_t base_;
+  char* bytes_ = nullptr;
+  size_t originBase_ = 0;
+  uint32_t* at_ = nullptr;
 };
 
-// Folds the character at text[i]; returns the bytes of text it took.
-size_t FoldOne(std::string_view text, size_t i, FoldedOut& out) {
+// Folds the character at text[i] that FoldAll leaves to it: "&", a
+// half-width character or a lone byte; returns the bytes of text it took.
+template <bool kOrigins>
+size_t FoldOne(std::string_view text, size_t i, FoldedOut<kOrigins>& out) {
   unsigned char c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {
     size_t reference = c == '&' ? PassedReferenceLength(text.substr(i)) : 0;
@@ -121,22 +146,41 @@ size_t FoldOne(std::string_view text, size_t i, FoldedOut& out) {
     out.PutPair(half.plain, i);
     return 1;
   }
-  if (sjis::CharLength(text, i) == 2) {
-    unsigned char trail = static_cast<unsigned char>(text[i + 1]);
-    char ascii = c == 0x82 ? FullWidthAscii(trail) : 0;
-    if (ascii != 0) {
-      out.Put(ascii, i);
-    } else {
-      out.Put(static_cast<char>(c), i);
-      out.Put(static_cast<char>(trail), i);
-    }
-    return 2;
-  }
   // A lead byte without its trail, or a byte that starts the units above:
   // marked, so it stays one character of its own.
   if (FoldedUnitLength(c) != 1) out.Put(static_cast<char>(kLoneByteUnit), i);
   out.Put(static_cast<char>(c), i);
   return 1;
+}
+
+// The common characters (ASCII but "&", double-byte characters) are
+// folded in the loop itself; the rest go through FoldOne.
+template <bool kOrigins>
+void FoldAll(std::string_view text, std::string& out, std::vector<uint32_t>* origins) {
+  FoldedOut<kOrigins> folded(out, origins, text.size());
+  const size_t n = text.size();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = bytes[i];
+    if (c < 0x80 && c != '&') {
+      folded.Put(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), i);
+      ++i;
+      continue;
+    }
+    if (sjis::IsLeadByte(c) && i + 1 < n && sjis::IsTrailByte(bytes[i + 1])) {
+      char ascii = c == 0x82 ? FullWidthAscii(bytes[i + 1]) : 0;
+      if (ascii != 0) {
+        folded.Put(ascii, i);
+      } else {
+        folded.Put(static_cast<char>(c), i);
+        folded.Put(static_cast<char>(bytes[i + 1]), i);
+      }
+      i += 2;
+      continue;
+    }
+    i += FoldOne(text, i, folded);
+  }
 }
 
 }  // namespace
@@ -149,9 +193,11 @@ size_t FoldedUnitLength(unsigned char first) {
 }
 
 void FoldText(std::string_view text, std::string& out, std::vector<uint32_t>* origins) {
-  FoldedOut folded(out, origins);
-  out.reserve(out.size() + text.size() + text.size() / 4);
-  for (size_t i = 0; i < text.size();) i += FoldOne(text, i, folded);
+  // The search folds every text without origins: that loop keeps none.
+  if (origins != nullptr)
+    FoldAll<true>(text, out, origins);
+  else
+    FoldAll<false>(text, out, nullptr);
 }
 
 size_t FindFolded(std::string_view folded, std::string_view needle, size_t from) {

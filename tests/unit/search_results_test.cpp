@@ -18,6 +18,7 @@ struct Stored {
   int64_t when;
   std::string key;
   std::string text;
+  std::string id;
 };
 
 search::TextSource SourceOf(const std::vector<Stored>& stored) {
@@ -28,6 +29,7 @@ search::TextSource SourceOf(const std::vector<Stored>& stored) {
       text.when = s.when;
       text.key = s.key;
       text.text = s.text;
+      text.id = s.id;
       visit(text);
     }
   };
@@ -35,13 +37,14 @@ search::TextSource SourceOf(const std::vector<Stored>& stored) {
 
 TEST(SearchRun, ListsTheNewestHitsFirstAndCountsTheRest) {
   std::vector<Stored> stored = {
-      {TextKind::kDiary, search::WhenOf(2020, 1, 2), "", "walk in the park"},
-      {TextKind::kMemo, search::WhenOf(2024, 5, 1, 12, 0, 0), "park.txt", "Park notes"},
-      {TextKind::kToDo, search::WhenOf(2022, 3, 3, 9, 0, 0), "11111111", "no match here"},
-      {TextKind::kToDo, search::WhenOf(2023, 3, 3, 9, 0, 0), "22222222", "ｐａｒｋ the car"},
-      {TextKind::kDiary, search::WhenOf(2021, 6, 7), "", "another park"},
+      {TextKind::kDiary, search::WhenOf(2020, 1, 2), "", "walk in the park", "D20200102"},
+      {TextKind::kMemo, search::WhenOf(2024, 5, 1, 12, 0, 0), "park.txt", "Park notes", "Mpark.txt"},
+      {TextKind::kToDo, search::WhenOf(2022, 3, 3, 9, 0, 0), "11111111", "no match here", ""},
+      {TextKind::kToDo, search::WhenOf(2023, 3, 3, 9, 0, 0), "22222222", "ｐａｒｋ the car", ""},
+      {TextKind::kDiary, search::WhenOf(2021, 6, 7), "", "another park", "D20210607"},
   };
-  search::SearchResult all = search::RunSearch(SearchQuery("park"), SourceOf(stored));
+  search::TextIndex index;
+  search::SearchResult all = search::RunSearch(SearchQuery("park"), SourceOf(stored), index);
   EXPECT_EQ(all.total, 4u);
   ASSERT_EQ(all.hits.size(), 4u);
   EXPECT_EQ(all.hits[0].key, "park.txt");
@@ -49,10 +52,30 @@ TEST(SearchRun, ListsTheNewestHitsFirstAndCountsTheRest) {
   EXPECT_EQ(all.hits[2].text, "another park");
   EXPECT_EQ(all.hits[3].text, "walk in the park");
 
-  search::SearchResult cut = search::RunSearch(SearchQuery("park"), SourceOf(stored), 2);
+  search::SearchResult cut = search::RunSearch(SearchQuery("park"), SourceOf(stored), index, 2);
   EXPECT_EQ(cut.total, 4u);
   ASSERT_EQ(cut.hits.size(), 2u);
+  EXPECT_EQ(cut.hits[0].key, "park.txt");
   EXPECT_EQ(cut.hits[1].key, "22222222");
+}
+
+// Kept folded forms never answer for a text that changed or went.
+TEST(SearchRun, TheIndexFollowsEverySave) {
+  std::vector<Stored> stored = {
+      {TextKind::kMemo, 1, "a.txt", "ｶﾒﾗ", "Ma.txt"},
+      {TextKind::kMemo, 2, "b.txt", "camera", "Mb.txt"},
+  };
+  search::TextIndex index;
+  EXPECT_EQ(search::RunSearch(SearchQuery("カメラ"), SourceOf(stored), index).total, 1u);
+  EXPECT_EQ(index.Size(), 2u);
+  stored[0].text = "レンズ";
+  EXPECT_EQ(search::RunSearch(SearchQuery("カメラ"), SourceOf(stored), index).total, 0u);
+  search::SearchResult lens = search::RunSearch(SearchQuery("ﾚﾝｽﾞ"), SourceOf(stored), index);
+  ASSERT_EQ(lens.total, 1u);
+  EXPECT_EQ(lens.hits[0].text, "レンズ");
+  stored.pop_back();
+  EXPECT_EQ(search::RunSearch(SearchQuery("camera"), SourceOf(stored), index).total, 0u);
+  EXPECT_EQ(index.Size(), 1u);
 }
 
 TEST(ContextLine, ShowsTheLineOfTheFirstMatchMarkedAndEscaped) {
