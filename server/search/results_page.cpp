@@ -78,6 +78,7 @@ void AppendSearchForm(std::string& out, std::string_view pageName, std::string_v
 
 void AppendResults(std::string& out, std::string_view pageName, std::string_view queryText,
                    const SearchQuery& query, const SearchResult& result) {
+  out.append("<h2>検索結果</h2>");
   AppendSearchForm(out, pageName, queryText);
   std::string quoted = "「" + EscapeTextArea(queryText) + "」";
   if (query.Empty()) {
