@@ -7,9 +7,11 @@
 // times whole search commands as the server runs them (the dispatcher, the
 // reading of every file, the matching and the results page) for a few
 // kinds of query, and prints the median and the slowest of the runs
-// against the target of 30 ms. The files are read afresh by every search
-// (there is no index), from the system's file cache once the first run has
-// warmed it.
+// against the target of 30 ms. Every search reads all files afresh (from
+// the system's file cache); the folded forms the server keeps between
+// searches are made by the first search after the start, timed on its own,
+// and used while the texts' bytes stay the same. Last, the peak memory of
+// the process with all texts kept.
 //
 // This is a benchmark, not a test: it measures and prints.
 #include <time.h>
@@ -130,6 +132,17 @@ Timing TimeSearch(Portal& portal, const std::string& body, size_t& pageBytes) {
   return timing;
 }
 
+// VmHWM of /proc/self/status.
+std::string PeakMemory() {
+  std::string status;
+  platform::ReadWholeFile("/proc/self/status", status);
+  size_t at = status.find("VmHWM:");
+  if (at == std::string::npos) return "unknown";
+  size_t end = status.find('\n', at);
+  std::string line = status.substr(at + 6, end - at - 6);
+  return line.substr(line.find_first_not_of(" \t"));
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -157,6 +170,8 @@ int main() {
 
   Portal portal;
   portal.Init("Quintabelle.ini");
+  size_t firstBytes = 0;
+  Timing first = TimeSearch(portal, "system=Search&query=%8B%9E%93s", firstBytes);
   const Query queries[] = {
       {"one rare word (1 hit)", "system=Search&query=%8B%9E%93s"},                        // 京都
       {"word in almost every text", "system=Search&query=%8D%A1%93%FA%82%CD"},          // 今日は
@@ -166,6 +181,8 @@ int main() {
   };
   std::printf("search benchmark: %d month files, %d memos of %zu bytes, %d ToDo entries; %d runs each\n",
               kYears * 12, kMemos, kMemoBytes, kToDoEntries, kRuns);
+  std::printf("  %-34s        %6.2f ms (cpu %6.2f ms)\n", "first search (folds every text)", first.wallMs,
+              first.cpuMs);
   double worstMedian = 0;
   for (const Query& query : queries) {
     std::vector<double> wall;
@@ -185,6 +202,7 @@ int main() {
   std::printf("slowest median %.2f ms: %s the target of %.0f ms\n", worstMedian,
               worstMedian < kTargetMs ? "within" : "OVER", kTargetMs);
   std::printf("(wall-clock times; a busy machine adds to them, the cpu figures show the search's own work)\n");
+  std::printf("peak memory %s\n", PeakMemory().c_str());
   std::string cleanup = std::string("rm -rf '") + folder + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
