@@ -30,10 +30,13 @@ constexpr int kLastDayOfMonth = 31;
 // other name.
 bool MonthOfFileName(std::string_view name, int& year, int& month) {
   if (name.size() != 10 || name.substr(6) != ".log") return false;
-  for (char c : name.substr(0, 6))
+  int digits = 0;
+  for (char c : name.substr(0, 6)) {
     if (c < '0' || c > '9') return false;
-  year = std::stoi(std::string(name.substr(0, 4)));
-  month = std::stoi(std::string(name.substr(4, 2)));
+    digits = digits * 10 + (c - '0');
+  }
+  year = digits / 100;
+  month = digits % 100;
   return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12;
 }
 

@@ -1,7 +1,5 @@
 #include "server/search/text_fold.h"
 
-#include <array>
-
 #include "server/core/char_reference.h"
 #include "server/core/sjis.h"
 
@@ -120,17 +118,17 @@ class FoldedOut {
 template <bool kOrigins>
 size_t FoldOne(std::string_view text, size_t i, FoldedOut<kOrigins>& out) {
   unsigned char c = static_cast<unsigned char>(text[i]);
-  if (c < 0x80) {
-    size_t reference = c == '&' ? PassedReferenceLength(text.substr(i)) : 0;
-    if (reference != 0) {
-      uint32_t value = ReferenceValue(text.substr(i, reference));
-      out.Put(static_cast<char>(kReferenceUnit), i);
-      out.Put(static_cast<char>(value >> 16), i);
-      out.PutPair(static_cast<uint16_t>(value & 0xFFFF), i);
-      return reference;
+  if (c == '&') {
+    size_t reference = PassedReferenceLength(text.substr(i));
+    if (reference == 0) {
+      out.Put('&', i);
+      return 1;
     }
-    out.Put(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), i);
-    return 1;
+    uint32_t value = ReferenceValue(text.substr(i, reference));
+    out.Put(static_cast<char>(kReferenceUnit), i);
+    out.Put(static_cast<char>(value >> 16), i);
+    out.PutPair(static_cast<uint16_t>(value & 0xFFFF), i);
+    return reference;
   }
   if (IsHalfWidth(c)) {
     const HalfWidth& half = kHalfWidth[c - 0xA1];
