@@ -62,6 +62,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     openSize_ = other.openSize_;
+    openModified_ = other.openModified_;
     fd_ = other.Release();
   }
   return *this;
@@ -79,6 +80,7 @@ File File::OpenRead(const std::string& path) {
   }
   File file(fd);
   file.openSize_ = st.st_size;
+  file.openModified_ = st.st_mtime;
   return file;
 }
 
@@ -150,12 +152,6 @@ bool IsRegularFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int64_t ModifiedTime(const std::string& path) {
-  struct stat st;
-  if (::stat(DiskPath(path).c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_mtime);
 }
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(DiskPath(path).c_str(), 0755) == 0; }

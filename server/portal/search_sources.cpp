@@ -87,9 +87,8 @@ void VisitToDoEntries(const std::vector<ToDoEntry>& entries, const TextVisitor& 
   }
 }
 
-int64_t WhenChanged(const std::string& path) {
+int64_t WhenChanged(int64_t seconds) {
   std::tm local{};
-  int64_t seconds = platform::ModifiedTime(path);
   if (seconds < 0 || !platform::ToLocalTime(static_cast<std::time_t>(seconds), local)) return 0;
   return WhenOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
@@ -99,12 +98,16 @@ void VisitMemos(const TextVisitor& visit) {
   std::string id;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (entry.isDirectory || !IsMemoFileName(entry.name)) continue;
-    if (!platform::ReadWholeFile(entry.name, text)) continue;
+    // Opened once for the text and the time of its last change.
+    platform::File file = platform::File::OpenRead(entry.name);
+    text.clear();
+    if (!file.IsOpen() || !file.ReadExact(text, static_cast<size_t>(file.OpenSize())) || !file.ReadRest(text))
+      continue;
     SearchText found;
     found.kind = TextKind::kMemo;
     id = "M" + entry.name;
     found.id = id;
-    found.when = WhenChanged(entry.name);
+    found.when = WhenChanged(file.OpenModified());
     found.key = entry.name;
     found.text = text;
     visit(found);

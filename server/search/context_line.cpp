@@ -1,5 +1,7 @@
 #include "server/search/context_line.h"
 
+#include <algorithm>
+
 #include "server/core/html_escape.h"
 #include "server/search/text_fold.h"
 
@@ -10,16 +12,22 @@ namespace {
 // How much of the shown piece comes before the first occurrence.
 constexpr size_t kBytesBefore = 50;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The line around span; line ends are single bytes that no double-byte
-// character holds, so a plain byte search finds them.
-Span LineAround(std::string_view text, const Span& span) {
-  size_t start = span.start;
-  while (start > 0 && !IsLineEnd(text[start - 1])) --start;
-  size_t end = span.start + span.length;
-  while (end < text.size() && !IsLineEnd(text[end])) ++end;
-  return Span{start, end - start};
+// The first line of text that holds a word, with the word's first
+// occurrence in it; the first line and an empty span when none does.
+// Words hold no line end, so the lines are looked at one by one and the
+// text is folded no further than the line that is shown. Line ends are
+// single bytes that no double-byte character holds: a plain byte search
+// finds them.
+std::string_view LineWithMatch(std::string_view text, const SearchQuery& query, Span& match) {
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    match = query.FirstMatch(line);
+    if (match.length != 0) return line;
+    start = end + 1;
+  }
+  match = Span{};
+  return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
 }
 
 // The piece of line to show around the occurrence match (offsets in
@@ -40,10 +48,9 @@ Span PieceAround(std::string_view line, const Span& match) {
 }  // namespace
 
 std::string ContextHtml(std::string_view text, const SearchQuery& query) {
-  Span first = query.FirstMatch(text);
-  Span lineSpan = LineAround(text, first);
-  std::string_view line = text.substr(lineSpan.start, lineSpan.length);
-  Span pieceSpan = PieceAround(line, Span{first.start - lineSpan.start, first.length});
+  Span first;
+  std::string_view line = LineWithMatch(text, query, first);
+  Span pieceSpan = PieceAround(line, first);
   std::string_view piece = line.substr(pieceSpan.start, pieceSpan.length);
 
   std::string html;
