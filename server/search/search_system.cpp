@@ -16,6 +16,8 @@ namespace {
 constexpr size_t kQueryLimit = 255;
 
 constexpr char kQueryMissing[] = "検索する言葉が送られてきませんでした。ページを開き直してから、もう一度お試しください。";
+constexpr char kNoPageHead[] =
+    "このページの先頭（<body> タグまで）を読めなかったため、検索結果を表示できませんでした。ページのファイルを確かめてください。";
 constexpr char kQueryTooLong[] = "検索する言葉が長すぎます（255バイトまで）。短くしてから、もう一度「検索」を押してください。";
 
 }  // namespace
@@ -27,7 +29,8 @@ int SearchSystem::HandleRequest(const std::string& params, RequestInfo& request,
   if (queryText.size() > kQueryLimit) return RefuseCommand(request, kQueryTooLong, queryText);
 
   std::string page;
-  if (!StartGeneratedPage(page, request)) return 0;
+  // The results take the page's head; a page without one gets the reason.
+  if (!StartGeneratedPage(page, request)) return FailCommand(request, kNoPageHead, queryText);
   search::SearchQuery query(queryText);
   search::SearchResult result;
   if (!query.Empty()) result = search::RunSearch(query, texts, index_);

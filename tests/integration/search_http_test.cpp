@@ -124,6 +124,15 @@ TEST_F(SearchHttpTest, NoHitAndAnEmptyQueryAreSaid) {
   Answer refused = Split(PostTo("/index.html", "system=Search"));
   EXPECT_EQ(refused.status, "HTTP/1.0 400 Bad Request");
   EXPECT_NE(refused.body.find("検索する言葉が送られてきませんでした。"), std::string::npos);
+  // So is one that is too long, and a page without a head for the results
+  // says why.
+  Answer tooLong = Split(PostTo("/index.html", "system=Search&query=" + std::string(256, 'a')));
+  EXPECT_EQ(tooLong.status, "HTTP/1.0 400 Bad Request");
+  EXPECT_NE(tooLong.body.find("検索する言葉が長すぎます"), std::string::npos);
+  portal.Write("bare.html", "<!--qb-->\n<memo_search>\n");
+  Answer noHead = Split(PostTo("/bare.html", "system=Search&query=x"));
+  EXPECT_EQ(noHead.status, "HTTP/1.0 500 Internal Server Error");
+  EXPECT_NE(noHead.body.find("&lt;body&gt; タグまで"), std::string::npos) << noHead.body;
 }
 
 TEST_F(SearchHttpTest, AtMost200HitsAreListed) {
