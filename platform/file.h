@@ -19,7 +19,9 @@ class File {
  public:
   File() = default;
   explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_), openModified_(other.openModified_) {
+    other.fd_ = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -34,6 +36,9 @@ class File {
   int Fd() const { return fd_; }
   // The size seen when OpenRead opened the file; -1 for other files.
   int64_t OpenSize() const { return openSize_; }
+  // The time of the file's last change (seconds since 1970) seen when
+  // OpenRead opened it; -1 for other files.
+  int64_t OpenModified() const { return openModified_; }
   // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
   long Read(char* buffer, size_t size);
   // Reads from the current position to the end, appending to out.
@@ -52,6 +57,7 @@ class File {
  private:
   int fd_ = -1;
   int64_t openSize_ = -1;
+  int64_t openModified_ = -1;
 };
 
 struct DirEntry {

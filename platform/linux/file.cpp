@@ -62,6 +62,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     openSize_ = other.openSize_;
+    openModified_ = other.openModified_;
     fd_ = other.Release();
   }
   return *this;
@@ -79,6 +80,7 @@ File File::OpenRead(const std::string& path) {
   }
   File file(fd);
   file.openSize_ = st.st_size;
+  file.openModified_ = st.st_mtime;
   return file;
 }
 

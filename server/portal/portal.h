@@ -1,4 +1,4 @@
-// The portal: custom tag table, stop flag and the five modules.
+// The portal: custom tag table, stop flag and the modules.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "server/http/site.h"
 #include "server/memo/memo_system.h"
 #include "server/pass/pass_system.h"
+#include "server/search/search_system.h"
 #include "server/todo/todo_system.h"
 
 class Portal final : public Site, public TagBlocks {
@@ -49,6 +50,8 @@ class Portal final : public Site, public TagBlocks {
   // answers with the page that says Quintabelle has ended, on No with the
   // redirect to the page itself.
   int HandleEndSystem(RequestInfo& request);
+  // Every diary day, ToDo entry and memo, for the search.
+  void VisitSearchTexts(const search::TextVisitor& visit);
 
   // The icon folder as a link from the page being rendered.
   std::string iconFolderLink;
@@ -60,4 +63,5 @@ class Portal final : public Site, public TagBlocks {
   MemoSystem memo;
   CaleSystem cale;
   WeekSystem week;
+  SearchSystem search;
 };

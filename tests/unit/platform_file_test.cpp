@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,17 @@ TEST_F(PlatformFile, OpenReadOpensRegularFile) {
   rest.clear();
   ASSERT_TRUE(file.ReadRest(rest));
   EXPECT_EQ(rest, "hello world");
+}
+
+TEST_F(PlatformFile, OpenReadTellsTheTimeOfTheLastChange) {
+  Put(dir_.In("f.txt"), "x");
+  timeval times[2] = {{1700000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimes(dir_.In("f.txt").c_str(), times), 0);
+  platform::File file = platform::File::OpenRead(dir_.In("f.txt"));
+  EXPECT_EQ(file.OpenModified(), 1600000000);
+  platform::File moved = std::move(file);
+  EXPECT_EQ(moved.OpenModified(), 1600000000);
+  EXPECT_EQ(platform::File().OpenModified(), -1);
 }
 
 TEST_F(PlatformFile, ReadWholeFileReadsExactBytes) {
