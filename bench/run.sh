@@ -13,6 +13,9 @@
 # worker's), the ratios static/nginx and rendered/static, and the server's
 # peak memory (VmHWM) after the load, against the targets:
 #   static >= nginx (one worker), rendered >= 0.5 x static, peak memory < 4 MiB.
+# Last, the same-user check's own CPU time per connection (bench/peer_check.cpp;
+# target <= 10 us); the server's figures above include it, as every
+# connection is checked.
 #
 # This is a benchmark, not a test: it measures and prints. It exits non-zero
 # only when it cannot set itself up (install, build, start a server).
@@ -99,6 +102,9 @@ if [ "$BENCH_NO_BUILD" != 1 ]; then
     # Only the server target: the benchmark needs nothing else, and the tests
     # (built by default) would double the build time.
     cmake --build build-bench -j2 --target quintabelle >/dev/null
+    # The same-user check's own cost (bench/peer_check.cpp), on the
+    # platform library the server was built with.
+    g++ -O2 -std=c++20 -I. bench/peer_check.cpp build-bench/libqb_platform.a -o build-bench/peer_check
 fi
 SERVER=${BENCH_SERVER:-$root/build-bench/quintabelle}
 [ -x "$SERVER" ] || die "no server binary at $SERVER"
@@ -432,6 +438,10 @@ else
     tail -n 20 "$tmp/quintabelle.log" >&2 || true
 fi
 [ -n "$nginx_hwm" ] && echo "  (for reference: nginx worker VmHWM = $nginx_hwm kB)"
+if [ -x build-bench/peer_check ]; then
+    printf '  '
+    build-bench/peer_check 20000 || echo "  the same-user check failed to tell this user's own connections"
+fi
 busiest=0
 for k in "${!OTHERS[@]}"; do [ "${OTHERS[$k]}" -gt "$busiest" ] && busiest=${OTHERS[$k]}; done
 if [ "$busiest" -gt 15 ]; then

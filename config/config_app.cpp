@@ -74,6 +74,26 @@ ConfigValues ReadValues(const ConfigPlaces& places) {
   return values;
 }
 
+std::vector<std::string> DescribeChange(const ConfigPlaces& places, const ConfigChange& change) {
+  std::vector<std::string> lines;
+  std::string keys;
+  if (change.port) keys += std::string(kPortKey) + "=" + std::to_string(*change.port);
+  if (change.portalFolder) {
+    if (!keys.empty()) keys += " and ";
+    keys += std::string(kPortalKey) + "=" + (change.portalFolder->empty() ? "exe" : *change.portalFolder);
+  }
+  if (!keys.empty()) lines.push_back("wrote " + keys + " to " + platform::Utf8FormOf(places.settingsPath));
+  if (!change.startAtLogon) return lines;
+  std::string entry = platform::Utf8FormOf(places.autostartPath);
+  if (*change.startAtLogon)
+    lines.push_back("wrote the autostart entry " + entry);
+  else if (places.autostartExisted)
+    lines.push_back("removed the autostart entry " + entry);
+  else
+    lines.push_back("no autostart entry to remove");
+  return lines;
+}
+
 std::string ApplyChange(const ConfigPlaces& places, const ConfigChange& change) {
   std::string failure = WriteSettings(places, change);
   if (!failure.empty() || !change.startAtLogon) return failure;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Paths in the program's form (code page 932), as the platform layer takes
 // them; they are converted to UTF-8 where they leave the tool.
@@ -38,3 +39,7 @@ ConfigValues ReadValues(const ConfigPlaces& places);
 // Writes the settings first, then the autostart entry. Returns an empty
 // text on success, else what failed.
 std::string ApplyChange(const ConfigPlaces& places, const ConfigChange& change);
+
+// What ApplyChange wrote, one line each (UTF-8, without line ends), for
+// the command line to report once it succeeded.
+std::vector<std::string> DescribeChange(const ConfigPlaces& places, const ConfigChange& change);

@@ -4,6 +4,10 @@
 
 #include "platform/charset.h"
 
+const char kPortNotInteger[] = "整数を入力してください。";
+const char kPortOutOfRange[] = "1 から 65535 までの整数を入力してください。";
+const char kFolderHasLineBreak[] = "フォルダの名前に改行は使えません。";
+
 DialogCaptions DialogCaptionsUtf8() {
   using platform::SjisToUtf8;
   DialogCaptions c;

@@ -20,3 +20,10 @@ struct DialogCaptions {
 
 // The system's own Shift-JIS captions converted at the toolkit's boundary.
 DialogCaptions DialogCaptionsUtf8();
+
+// The messages of the field checks, in Shift-JIS like the captions; the
+// dialog shows them and the command line prints them, each converted on
+// its way out.
+extern const char kPortNotInteger[];
+extern const char kPortOutOfRange[];
+extern const char kFolderHasLineBreak[];

@@ -1,5 +1,7 @@
 #include "config/field_checks.h"
 
+#include "config/dialog_texts.h"
+
 bool CheckPortText(std::string_view text, int& port, std::string& message) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -10,13 +12,13 @@ bool CheckPortText(std::string_view text, int& port, std::string& message) {
     text.remove_prefix(1);
   }
   if (text.empty()) {
-    message = "Please enter an integer.";
+    message = kPortNotInteger;
     return false;
   }
   long long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') {
-      message = "Please enter an integer.";
+      message = kPortNotInteger;
       return false;
     }
     // Past the range the exact size no longer matters; stop before overflow.
@@ -24,8 +26,7 @@ bool CheckPortText(std::string_view text, int& port, std::string& message) {
   }
   if (negative) value = -value;
   if (value < kMinPort || value > kMaxPort) {
-    message = "Please enter an integer between " + std::to_string(kMinPort) + " and " +
-              std::to_string(kMaxPort) + ".";
+    message = kPortOutOfRange;
     return false;
   }
   port = static_cast<int>(value);
@@ -34,6 +35,6 @@ bool CheckPortText(std::string_view text, int& port, std::string& message) {
 
 bool CheckFolderText(std::string_view text, std::string& message) {
   if (text.find_first_of("\r\n") == std::string_view::npos) return true;
-  message = "The folder must not contain a line break.";
+  message = kFolderHasLineBreak;
   return false;
 }

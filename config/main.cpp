@@ -27,23 +27,26 @@ int RunCommandLine(const ConfigPlaces& places, const ConfigOptions& options) {
   if (options.portText) {
     int port = 0;
     if (!CheckPortText(*options.portText, port, message)) {
-      Complain(message);
+      Complain(platform::SjisToUtf8(message));
       return kExitRefused;
     }
     change.port = port;
   }
   if (options.portalDir) {
     if (!CheckFolderText(*options.portalDir, message)) {
-      Complain(message);
+      Complain(platform::SjisToUtf8(message));
       return kExitRefused;
     }
     change.portalFolder = *options.portalDir;
   }
   change.startAtLogon = options.startAtLogon;
   message = ApplyChange(places, change);
-  if (message.empty()) return 0;
-  Complain(message);
-  return kExitFailed;
+  if (!message.empty()) {
+    Complain(message);
+    return kExitFailed;
+  }
+  for (const std::string& line : DescribeChange(places, change)) std::printf("quintabelle-config: %s\n", line.c_str());
+  return 0;
 }
 
 int RunDialog(const ConfigPlaces& places) {
@@ -54,11 +57,16 @@ int RunDialog(const ConfigPlaces& places) {
     AcceptResult result;
     ConfigChange change;
     int port = 0;
+    // The checks' messages are Shift-JIS; the toolkit takes UTF-8.
     if (!CheckPortText(fields.portText, port, result.message)) {
+      result.message = platform::SjisToUtf8(result.message);
       result.atPort = true;
       return result;
     }
-    if (!CheckFolderText(fields.folder, result.message)) return result;
+    if (!CheckFolderText(fields.folder, result.message)) {
+      result.message = platform::SjisToUtf8(result.message);
+      return result;
+    }
     change.port = port;
     change.portalFolder = fields.folder;
     change.startAtLogon = fields.startAtLogon;

@@ -15,7 +15,17 @@
 
 #include <memory>
 
+#include "platform/charset.h"
+#include "platform/file.h"
+
 namespace {
+
+bool EqualsExe(const std::string& text) {
+  if (text.size() != 3) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if ((text[i] | 0x20) != "exe"[i]) return false;
+  return true;
+}
 
 struct Rect {
   int x, y, w, h;
@@ -133,13 +143,16 @@ class SettingsWindow {
     port_->position(0, port_->size());  // selected, ready to be typed over
   }
 
-  // The chooser opens at the tool's folder whatever the field holds; a
-  // cancelled chooser changes nothing.
+  // The chooser opens at the portal folder the field names, or at the
+  // tool's folder for "exe", an empty field or a folder that is not there;
+  // a cancelled chooser changes nothing.
   void Browse() {
+    std::string current = folder_->value();
+    bool usable = !current.empty() && !EqualsExe(current) && platform::IsDirectory(platform::ProgramFormOf(current));
     Fl_Native_File_Chooser chooser;
     chooser.type(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
     chooser.title(captions_.chooserTitle.c_str());
-    chooser.directory(browseFolder_.c_str());
+    chooser.directory(usable ? current.c_str() : browseFolder_.c_str());
     if (chooser.show() != 0 || chooser.filename() == nullptr) return;
     folder_->value(chooser.filename());
   }

@@ -18,11 +18,14 @@ std::string SjisToUtf8(std::string_view text);
 
 // A name or path that comes from outside in UTF-8 (the command line, the
 // environment, a file on disk): its code page 932 form, as the program and
-// this layer's functions take it; the text itself when it is ASCII or has
-// no such form.
+// this layer's functions take it, with a character that code page lacks
+// (an emoji, ♥) written as the reference a browser sends for it
+// ("&#128512;"); the text itself when it is ASCII or no UTF-8.
 std::string ProgramFormOf(std::string_view utf8);
-// The reverse, for a program path that leaves as UTF-8 (a desktop entry,
-// the toolkit, the terminal).
+// The reverse, for a program path that leaves as UTF-8 (a name on disk, a
+// desktop entry, the toolkit, the terminal): a reference to a character
+// from U+00A0 up becomes the character; the text itself when it is ASCII
+// without references or has no such form.
 std::string Utf8FormOf(std::string_view program);
 
 }  // namespace platform

@@ -12,18 +12,123 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+// A character that code page 932 lacks stands in a program name as the
+// reference a browser sends for it: "&#" decimal digits ";" (or "&#x"
+// hexadecimal digits ";") naming U+00A0 to U+10FFFF, no surrogate.
+// Returns the reference's length at the front of text, or 0.
+size_t NameReference(std::string_view text, unsigned long& value) {
+  if (text.size() < 4 || text[0] != '&' || text[1] != '#') return 0;
+  size_t i = 2;
+  unsigned long base = 10;
+  if (text[i] == 'x' || text[i] == 'X') {
+    base = 16;
+    ++i;
+  }
+  size_t first = i;
+  value = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    unsigned long digit = c >= '0' && c <= '9' ? static_cast<unsigned long>(c - '0')
+                          : base == 16 && c >= 'a' && c <= 'f' ? static_cast<unsigned long>(c - 'a' + 10)
+                          : base == 16 && c >= 'A' && c <= 'F' ? static_cast<unsigned long>(c - 'A' + 10)
+                                                                : base;
+    if (digit >= base) break;
+    value = value * base + digit;
+    if (value > 0x10FFFF) return 0;
+  }
+  if (i == first || i >= text.size() || text[i] != ';') return 0;
+  bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  return value >= 0xA0 && !surrogate ? i + 1 : 0;
+}
+
+void AppendUtf8(std::string& out, unsigned long value) {
+  if (value < 0x800) {
+    out += static_cast<char>(0xC0 | (value >> 6));
+  } else if (value < 0x10000) {
+    out += static_cast<char>(0xE0 | (value >> 12));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (value >> 18));
+    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (value & 0x3F));
+}
+
+// Bytes of the UTF-8 character at the front of text by its lead byte, 0
+// when it starts with none; the caller checks the rest.
+size_t Utf8Length(std::string_view text) {
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  return length <= text.size() ? length : 0;
+}
+
+// The code page 932 form of a UTF-8 name, a character it lacks written as
+// its reference; empty optional when the name is no UTF-8.
+std::optional<std::string> ProgramNameOf(std::string_view utf8) {
+  std::optional<std::string> whole = Utf8ToShiftJis(utf8);
+  if (whole) return whole;
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = Utf8Length(utf8.substr(i));
+    if (length == 0) return std::nullopt;
+    std::string_view character = utf8.substr(i, length);
+    std::optional<std::string> converted = Utf8ToShiftJis(character);
+    if (converted) {
+      out += *converted;
+    } else {
+      unsigned long value = static_cast<unsigned char>(character[0]) & (0x7F >> length);
+      for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
+      std::string reference = "&#" + std::to_string(value) + ";";
+      // Invalid UTF-8 (an overlong form, a surrogate) is no character.
+      unsigned long check = 0;
+      std::string again;
+      AppendUtf8(again, value);
+      if (NameReference(reference, check) == 0 || again != character) return std::nullopt;
+      out += reference;
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ProgramFormOf(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  std::optional<std::string> program = Utf8ToShiftJis(utf8);
+  std::optional<std::string> program = ProgramNameOf(utf8);
   return program ? *program : std::string(utf8);
 }
 
 std::string Utf8FormOf(std::string_view program) {
-  if (IsAscii(program)) return std::string(program);
-  std::optional<std::string> utf8 = ShiftJisToUtf8(program);
-  return utf8 ? *utf8 : std::string(program);
+  bool references = program.find("&#") != std::string_view::npos;
+  if (IsAscii(program) && !references) return std::string(program);
+  if (!references) {
+    std::optional<std::string> utf8 = ShiftJisToUtf8(program);
+    return utf8 ? *utf8 : std::string(program);
+  }
+  // Each reference becomes the character it names.
+  std::string out;
+  size_t runStart = 0;
+  auto flushRun = [&](size_t end) {
+    std::optional<std::string> run = ShiftJisToUtf8(program.substr(runStart, end - runStart));
+    if (run) out += *run;
+    return run.has_value();
+  };
+  for (size_t i = 0; i < program.size();) {
+    unsigned long value = 0;
+    size_t length = program[i] == '&' ? NameReference(program.substr(i), value) : 0;
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    if (!flushRun(i)) return std::string(program);
+    AppendUtf8(out, value);
+    i += length;
+    runStart = i;
+  }
+  if (!flushRun(program.size())) return std::string(program);
+  return out;
 }
 
 }  // namespace platform

@@ -19,7 +19,9 @@ class File {
  public:
   File() = default;
   explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_), openModified_(other.openModified_) {
+    other.fd_ = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -27,13 +29,16 @@ class File {
 
   // Opens an existing regular file for reading; a folder does not open.
   static File OpenRead(const std::string& path);
-  // Creates or truncates a file for writing.
+  // Creates or truncates a file for writing, readable by this user only.
   static File Create(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   // The size seen when OpenRead opened the file; -1 for other files.
   int64_t OpenSize() const { return openSize_; }
+  // The time of the file's last change (seconds since 1970) seen when
+  // OpenRead opened it; -1 for other files.
+  int64_t OpenModified() const { return openModified_; }
   // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
   long Read(char* buffer, size_t size);
   // Reads from the current position to the end, appending to out.
@@ -52,6 +57,7 @@ class File {
  private:
   int fd_ = -1;
   int64_t openSize_ = -1;
+  int64_t openModified_ = -1;
 };
 
 struct DirEntry {
@@ -64,13 +70,25 @@ bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
+// Makes a folder that only this user may enter, or restricts an existing
+// one to this user (the data folder: diaries, memos' store, passwords).
+bool MakePrivateDirectory(const std::string& path);
+// The full path of an open file, every link followed; empty when it
+// cannot be told. Asked of the open file itself, so no rename or link
+// between the open and the answer can change what it names.
+std::string RealPathOf(const File& file);
+// True when path begins with prefix, names compared as this system's
+// file system compares them: byte for byte on Linux, letters in either
+// case on Windows.
+bool PathStartsWith(const std::string& path, const std::string& prefix);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Reads a regular file whole; anything else (a folder, a pipe) fails at
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one. The
+// reader sees either the old or the new content, never half of one. Only
+// this user may read or write the new file (mode 0600). The
 // file is flushed before the rename and the folder after it: once this
 // returns true, the new content survives a crash or a power loss.
 bool WriteFileAtomic(const std::string& path, std::string_view data);

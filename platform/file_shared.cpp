@@ -7,6 +7,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     openSize_ = other.openSize_;
+    openModified_ = other.openModified_;
     fd_ = other.Release();
   }
   return *this;

@@ -56,9 +56,11 @@ class Socket {
   SocketHandle fd_ = kNoSocket;
 };
 
-enum class ListenError { None, Create, Bind, Listen };
+// Bind failures say why where the system tells: the port is taken, or it
+// needs rights the user lacks (a port below 1024).
+enum class ListenError { None, Create, Bind, BindInUse, BindDenied, Listen };
 
-// Opens a TCP listener on all IPv4 addresses at port.
+// Opens a TCP listener on the loopback address 127.0.0.1 at port.
 Socket Listen(uint16_t port, int backlog, ListenError& error);
 
 // Accepts one waiting connection. peer gets the IPv4 address in host
@@ -75,6 +77,11 @@ struct Waiting {
   bool forWrite = false;
   bool ready = false;
 };
+
+// Lets this process hold at least count open sockets and files where the
+// system's limit for it is lower (never lowering it); false when the limit
+// stays below count.
+bool AllowOpenDescriptors(size_t count);
 
 // Waits until one of the sockets is ready or timeoutMs passes. Returns
 // false only when interrupted by a signal.

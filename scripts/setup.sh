@@ -4,7 +4,8 @@
 # Usage: bash scripts/setup.sh [extra cmake options]
 # QB_BUILD_DIR, QB_BUILD_TYPE and QB_TARGET (one target instead of all)
 # choose another build; QB_EXTRA_PACKAGES names further Debian packages to
-# install with the rest.
+# install with the rest; QB_SERVER_ONLY installs and configures only what
+# the server needs.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,12 +29,30 @@ install_missing() {
     apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 }
 
-# nettle-dev: the password store's SHA-1 and Blowfish; libfltk1.3-dev: the
-# settings tool's dialog; fonts-noto-cjk: its Japanese captions.
-# shellcheck disable=SC2086 # QB_EXTRA_PACKAGES is a list of names
-install_missing g++ cmake make libgtest-dev libc6-dev nettle-dev libfltk1.3-dev fonts-noto-cjk \
-  ${QB_EXTRA_PACKAGES:-}
-
 build_dir="${QB_BUILD_DIR:-$repo/build}"
-cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE="${QB_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+
+# nettle-dev: the password store's SHA-1 and Blowfish; libgtest-dev: the
+# tests; libfltk1.3-dev: the settings tool's dialog; fonts-noto-cjk: its
+# Japanese captions. With QB_SERVER_ONLY set, only what the server needs
+# (the demo): a new build then holds the server alone, optimised for size
+# (it compiles in about half the time), and a build made before keeps its
+# options and type.
+server_packages=(g++ cmake make libc6-dev nettle-dev)
+build_type="${QB_BUILD_TYPE:-RelWithDebInfo}"
+if [ -n "${QB_SERVER_ONLY:-}" ]; then
+  packages=("${server_packages[@]}")
+  if [ -f "$build_dir/CMakeCache.txt" ]; then
+    build_type="${QB_BUILD_TYPE:-}"
+  else
+    build_type="${QB_BUILD_TYPE:-MinSizeRel}"
+    set -- -DQB_CONFIG_TOOL=OFF -DQB_TESTS=OFF "$@"
+  fi
+else
+  packages=("${server_packages[@]}" libgtest-dev libfltk1.3-dev fonts-noto-cjk)
+  set -- -DQB_CONFIG_TOOL=ON "$@"
+fi
+# shellcheck disable=SC2086 # QB_EXTRA_PACKAGES is a list of names
+install_missing "${packages[@]}" ${QB_EXTRA_PACKAGES:-}
+
+cmake -S "$repo" -B "$build_dir" ${build_type:+-DCMAKE_BUILD_TYPE="$build_type"} "$@" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" ${QB_TARGET:+--target "$QB_TARGET"}

@@ -68,6 +68,22 @@ bool Ok(HWND dialog, const DialogState& state) {
   return false;
 }
 
+// The folder the chooser opens at: the portal folder the field names, or
+// the tool's folder for "exe", an empty field or a folder that is not
+// there.
+std::wstring BrowseStart(HWND dialog, const DialogState& state) {
+  std::wstring field = ItemText(dialog, IDC_FOLDER);
+  bool exe = CompareStringOrdinal(field.c_str(), -1, L"exe", -1, TRUE) == CSTR_EQUAL;
+  DWORD attributes = field.empty() || exe ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(field.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // The shell takes only a full path.
+    wchar_t full[MAX_PATH * 4];
+    DWORD n = GetFullPathNameW(field.c_str(), MAX_PATH * 4, full, nullptr);
+    if (n > 0 && n < MAX_PATH * 4) return std::wstring(full, n);
+  }
+  return WideFromUtf8(state.browseFolder);
+}
+
 void Browse(HWND dialog, const DialogState& state) {
   IFileOpenDialog* chooser = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&chooser))))
@@ -77,7 +93,7 @@ void Browse(HWND dialog, const DialogState& state) {
   chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
   chooser->SetTitle(WideFromUtf8(state.captions.chooserTitle).c_str());
   IShellItem* start = nullptr;
-  std::wstring folder = WideFromUtf8(state.browseFolder);
+  std::wstring folder = BrowseStart(dialog, state);
   for (wchar_t& ch : folder)
     if (ch == L'/') ch = L'\\';
   if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(&start)))) {

@@ -1,10 +1,9 @@
 #include "platform/clipboard.h"
 
 #include <cstdlib>
-#include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/charset.h"
 #include "platform/process.h"
 #include "platform/wipe.h"
 
@@ -15,9 +14,14 @@ namespace {
 // A helper that has not taken the text by then is given up on.
 constexpr int kHelperTimeoutMs = 3000;
 
+// The programs of one desktop clipboard: the one that takes text on its
+// input, the one that reads it back, and the one that empties it (empty:
+// the first one, given no text).
 struct ClipboardHelper {
   const char* display;  // the environment variable its desktop sets
-  std::vector<std::string> argv;
+  std::vector<std::string> copy;
+  std::vector<std::string> paste;
+  std::vector<std::string> clear;
 };
 
 std::vector<std::string> SplitCommand(std::string_view command) {
@@ -39,28 +43,38 @@ bool HasVariable(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-std::vector<std::string> DesktopHelper() {
+const ClipboardHelper* DesktopHelper() {
   static const ClipboardHelper kHelpers[] = {
-      {"WAYLAND_DISPLAY", {"wl-copy"}},
-      {"DISPLAY", {"xclip", "-selection", "clipboard"}},
-      {"DISPLAY", {"xsel", "--clipboard", "--input"}},
+      {"WAYLAND_DISPLAY", {"wl-copy"}, {"wl-paste", "--no-newline"}, {"wl-copy", "--clear"}},
+      {"DISPLAY", {"xclip", "-selection", "clipboard"}, {"xclip", "-selection", "clipboard", "-o"}, {}},
+      {"DISPLAY", {"xsel", "--clipboard", "--input"}, {"xsel", "--clipboard", "--output"},
+       {"xsel", "--clipboard", "--clear"}},
   };
   for (const ClipboardHelper& helper : kHelpers)
-    if (HasVariable(helper.display) && IsProgramAvailable(helper.argv[0])) return helper.argv;
-  return {};
+    if (HasVariable(helper.display) && IsProgramAvailable(helper.copy[0])) return &helper;
+  return nullptr;
 }
 
 }  // namespace
 
 bool SetClipboardText(std::string_view text, std::string_view command) {
-  std::vector<std::string> argv = command.empty() ? DesktopHelper() : SplitCommand(command);
-  if (argv.empty()) return false;
-  std::optional<std::string> utf8 = ShiftJisToUtf8(text);
-  if (!utf8) return false;
-  bool ok = RunWithInput(argv, *utf8, kHelperTimeoutMs);
-  // The clipboard text may be a password.
-  WipeString(*utf8);
-  return ok;
+  if (!command.empty()) return RunWithInput(SplitCommand(command), text, kHelperTimeoutMs);
+  const ClipboardHelper* helper = DesktopHelper();
+  return helper != nullptr && RunWithInput(helper->copy, text, kHelperTimeoutMs);
+}
+
+bool ClearClipboardText(std::string_view text, std::string_view command) {
+  if (!command.empty()) return RunWithInput(SplitCommand(command), "", kHelperTimeoutMs);
+  const ClipboardHelper* helper = DesktopHelper();
+  if (helper == nullptr) return false;
+  // One byte more than the text tells a longer one apart.
+  std::string held;
+  bool read = RunForOutput(helper->paste, text.size() + 1, kHelperTimeoutMs, held);
+  bool same = read && held == text;
+  // What was read may be a password too.
+  WipeString(held);
+  if (!same) return read;
+  return RunWithInput(helper->clear.empty() ? helper->copy : helper->clear, "", kHelperTimeoutMs);
 }
 
 }  // namespace platform

@@ -70,11 +70,12 @@ File File::OpenRead(const std::string& path) {
   }
   File file(fd);
   file.openSize_ = st.st_size;
+  file.openModified_ = st.st_mtime;
   return file;
 }
 
 File File::Create(const std::string& path) {
-  return File(::open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  return File(::open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 }
 
 long File::Read(char* buffer, size_t size) {
@@ -118,6 +119,27 @@ bool IsDirectory(const std::string& path) {
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(DiskPath(path).c_str(), 0755) == 0; }
 
+bool MakePrivateDirectory(const std::string& path) {
+  const std::string disk = DiskPath(path);
+  if (::mkdir(disk.c_str(), 0700) == 0) return true;
+  // One made by an older build, or by hand: tightened, when it is a folder.
+  struct stat st;
+  return errno == EEXIST && ::lstat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::chmod(disk.c_str(), 0700) == 0;
+}
+
+std::string RealPathOf(const File& file) {
+  char buffer[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(file.Fd());
+  ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+  if (n <= 0 || buffer[0] != '/') return std::string();
+  return ProgramFormOf(std::string(buffer, static_cast<size_t>(n)));
+}
+
+bool PathStartsWith(const std::string& path, const std::string& prefix) {
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(DiskPath(path).c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
@@ -132,7 +154,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   std::string temp = FolderPart(target) + std::string(kTempPrefix) + std::string(kTempRandomLength, 'X');
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  ::fchmod(fd, 0644);
+  // mkstemp makes it 0600 already; said here because the modes are the point.
+  ::fchmod(fd, 0600);
   File file(fd);
   // The content is on the disk before the name points at it, and the
   // folder's new entry is on the disk before the save counts as done.

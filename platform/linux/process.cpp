@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -109,17 +111,19 @@ bool IsProgramAvailable(const std::string& name) {
   }
 }
 
-bool RunWithInput(const std::vector<std::string>& argv, std::string_view input, int timeoutMs) {
-  if (argv.empty() || argv[0].empty()) return false;
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-  Fd readEnd(ends[0]);
-  Fd writeEnd(ends[1]);
+namespace {
 
+// Starts argv[0] (looked up in PATH) with input as its standard input and
+// output as its standard output (/dev/null for -1); errors are discarded.
+// 0 when it could not be started.
+pid_t Spawn(const std::vector<std::string>& argv, int input, int output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, readEnd.get(), STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (output >= 0)
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // The helper starts with default signal handling and nothing blocked,
   // whatever the server ignores.
@@ -139,13 +143,70 @@ bool RunWithInput(const std::vector<std::string>& argv, std::string_view input, 
   int spawned = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return false;
+  return spawned == 0 ? pid : 0;
+}
 
+// Reads fd until its end, limit bytes or the deadline, whichever comes
+// first; true when the end came.
+bool ReadUntilEnd(int fd, size_t limit, int timeoutMs, std::string& output) {
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  char buffer[4096];
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsedMs >= timeoutMs) return false;
+    pollfd ready{fd, POLLIN, 0};
+    int n = ::poll(&ready, 1, static_cast<int>(timeoutMs - elapsedMs));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (output.size() + static_cast<size_t>(got) > limit) return false;
+    output.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+bool RunWithInput(const std::vector<std::string>& argv, std::string_view input, int timeoutMs) {
+  if (argv.empty() || argv[0].empty()) return false;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  Fd readEnd(ends[0]);
+  Fd writeEnd(ends[1]);
+  pid_t pid = Spawn(argv, readEnd.get(), -1);
+  if (pid == 0) return false;
   readEnd.Close();
   bool written = WriteAll(writeEnd.get(), input);
   writeEnd.Close();  // the end of the input
   bool exited = WaitForExit(pid, timeoutMs);
   return written && exited;
+}
+
+bool RunForOutput(const std::vector<std::string>& argv, size_t limit, int timeoutMs, std::string& output) {
+  output.clear();
+  // Room for all of it at once: the text may be a password, and a grown
+  // buffer would leave copies of it behind.
+  output.reserve(std::min<size_t>(limit, 64 * 1024));
+  if (argv.empty() || argv[0].empty()) return false;
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return false;
+  Fd inRead(in[0]), inWrite(in[1]);
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  Fd outRead(out[0]), outWrite(out[1]);
+  pid_t pid = Spawn(argv, inRead.get(), outWrite.get());
+  if (pid == 0) return false;
+  inRead.Close();
+  inWrite.Close();  // no input
+  outWrite.Close();
+  bool whole = ReadUntilEnd(outRead.get(), limit, timeoutMs, output);
+  // A helper that said too much or took too long is killed at once.
+  bool exited = WaitForExit(pid, whole ? timeoutMs : 0);
+  return whole && exited;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -103,10 +104,13 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
   ::setsockopt(listener.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   struct sockaddr_in address = {};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  // Loopback only: another machine never reaches the server at all.
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   if (::bind(listener.Fd(), reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-    error = ListenError::Bind;
+    error = errno == EADDRINUSE ? ListenError::BindInUse
+            : errno == EACCES   ? ListenError::BindDenied
+                                : ListenError::Bind;
     return Socket();
   }
   if (::listen(listener.Fd(), backlog) != 0) {
@@ -132,6 +136,15 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
   }
   peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
   return Socket(fd);
+}
+
+bool AllowOpenDescriptors(size_t count) {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  // The soft limit may rise up to the hard one without privilege.
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= count ? count : limit.rlim_max;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= count;
 }
 
 bool WaitReady(std::vector<Waiting>& waits, int timeoutMs) {

@@ -46,9 +46,13 @@ bool WideFromCp932(std::string_view text, std::wstring& out) { return ToWide(kSh
 
 bool Cp932FromWide(std::wstring_view text, std::string& out) { return FromWide(kShiftJis, text, out, true); }
 
+// A character Shift-JIS lacks stands in a program path as its reference
+// ("&#128512;"): the name on disk holds the character itself.
 std::wstring WidePath(const std::string& path) {
   std::wstring wide;
-  if (!WideFromCp932(path, wide)) return std::wstring();
+  std::string utf8 = Utf8FormOf(path);
+  bool converted = utf8 != path ? ToWide(CP_UTF8, utf8, wide, true) : WideFromCp932(path, wide);
+  if (!converted) return std::wstring();
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
   return wide;
@@ -59,8 +63,11 @@ std::string ProgramPath(std::wstring_view path) {
   for (wchar_t& c : slashed)
     if (c == L'\\') c = L'/';
   std::string out;
-  if (!Cp932FromWide(slashed, out)) return std::string();
-  return out;
+  if (Cp932FromWide(slashed, out)) return out;
+  // Characters Shift-JIS lacks become their references.
+  std::string utf8;
+  if (!FromWide(CP_UTF8, slashed, utf8, true)) return std::string();
+  return ProgramFormOf(utf8);
 }
 
 void WipeWide(std::wstring& text) {

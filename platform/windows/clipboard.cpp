@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/wipe.h"
 #include "platform/windows/wide.h"
@@ -20,6 +21,29 @@ bool OpenClipboardSoon() {
   return false;
 }
 
+// The text as UTF-16; false when it is no UTF-8.
+bool WideFromUtf8(std::string_view text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return true;
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return false;
+  out.resize(static_cast<size_t>(n));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
+                             n) == n;
+}
+
+// True when the clipboard, already open, holds exactly text as UTF-16.
+bool ClipboardHolds(const std::wstring& text) {
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data == nullptr) return false;
+  const auto* held = static_cast<const wchar_t*>(GlobalLock(data));
+  if (held == nullptr) return false;
+  size_t room = GlobalSize(data) / sizeof(wchar_t);
+  bool same = room > text.size() && std::wmemcmp(held, text.data(), text.size()) == 0 && held[text.size()] == L'\0';
+  GlobalUnlock(data);
+  return same;
+}
+
 }  // namespace
 
 // The system's clipboard takes the text as UTF-16 directly: no helper
@@ -27,7 +51,7 @@ bool OpenClipboardSoon() {
 bool SetClipboardText(std::string_view text, std::string_view command) {
   (void)command;
   std::wstring wide;
-  if (!windows::WideFromCp932(text, wide)) return false;
+  if (!WideFromUtf8(text, wide)) return false;
   size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
   bool ok = false;
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -51,6 +75,21 @@ bool SetClipboardText(std::string_view text, std::string_view command) {
     }
   }
   // The text may be a password.
+  windows::WipeWide(wide);
+  return ok;
+}
+
+// Only the copy made here is taken away: text the user copied since
+// stays. A command has no place on this system, as in SetClipboardText.
+bool ClearClipboardText(std::string_view text, std::string_view command) {
+  (void)command;
+  std::wstring wide;
+  if (!WideFromUtf8(text, wide)) return false;
+  bool ok = OpenClipboardSoon();
+  if (ok) {
+    if (ClipboardHolds(wide)) ok = EmptyClipboard() != 0;
+    CloseClipboard();
+  }
   windows::WipeWide(wide);
   return ok;
 }

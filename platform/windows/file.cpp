@@ -1,10 +1,13 @@
 #include "platform/file.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/random.h"
 #include "platform/windows/wide.h"
@@ -85,6 +88,50 @@ std::wstring FolderForListing(const std::string& folder) {
   return wide;
 }
 
+// Seconds since 1970 of a file time (100 ns steps since 1601).
+int64_t UnixSeconds(const FILETIME& time) {
+  constexpr int64_t kEpochOffset = 116444736000000000LL;
+  int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return (ticks - kEpochOffset) / 10000000;
+}
+
+// The path an open handle really names, every link and short name
+// resolved, in the program's form ("C:/...", "//server/share/..."); empty
+// when it cannot be told.
+std::string FinalPathOf(HANDLE handle) {
+  std::wstring buffer(MAX_PATH * 4, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= buffer.size()) return std::string();
+  buffer.resize(n);
+  // The answer comes with the long-path prefix: "\\?\C:\..." or
+  // "\\?\UNC\server\share\...".
+  if (buffer.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    buffer = L"\\\\" + buffer.substr(8);
+  else if (buffer.compare(0, 4, L"\\\\?\\") == 0)
+    buffer.erase(0, 4);
+  return ProgramPath(buffer);
+}
+
+// A security descriptor that lets only this process's user in, passed on
+// to what is made inside; empty when the user cannot be read.
+std::wstring OnlyThisUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::wstring();
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> info(size);
+  bool ok = size > 0 && GetTokenInformation(token, TokenUser, info.data(), size, &size);
+  CloseHandle(token);
+  wchar_t* sid = nullptr;
+  if (!ok || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid, &sid))
+    return std::wstring();
+  // Protected: the rights of the folders above are not inherited.
+  std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")";
+  LocalFree(sid);
+  return sddl;
+}
+
 }  // namespace
 
 File File::OpenRead(const std::string& path) {
@@ -96,12 +143,17 @@ File File::OpenRead(const std::string& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return File();
   LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+  FILETIME written;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+      !GetFileTime(handle, nullptr, nullptr, &written)) {
     CloseHandle(handle);
     return File();
   }
   File file(DescriptorOf(handle, _O_RDONLY));
-  if (file.IsOpen()) file.openSize_ = size.QuadPart;
+  if (file.IsOpen()) {
+    file.openSize_ = size.QuadPart;
+    file.openModified_ = UnixSeconds(written);
+  }
   return file;
 }
 
@@ -157,6 +209,41 @@ bool MakeDirectory(const std::string& path) {
   return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr);
 }
 
+bool MakePrivateDirectory(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  std::wstring sddl = OnlyThisUser();
+  if (wide.empty() || sddl.empty()) return false;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return false;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  bool ok = CreateDirectoryW(wide.c_str(), &attributes) != 0;
+  if (!ok && GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(path)) {
+    // An existing folder is restricted, and with it what lies inside.
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ok = GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) &&
+         SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                               acl, nullptr) == ERROR_SUCCESS;
+  }
+  LocalFree(descriptor);
+  return ok;
+}
+
+std::string RealPathOf(const File& file) {
+  return file.IsOpen() ? FinalPathOf(HandleOf(file.Fd())) : std::string();
+}
+
+bool PathStartsWith(const std::string& path, const std::string& prefix) {
+  // Compared as the file system compares names: letters in either case.
+  if (prefix.empty()) return true;
+  std::wstring a = WidePath(path), b = WidePath(prefix);
+  if (b.empty() || a.size() < b.size()) return false;
+  return CompareStringOrdinal(a.data(), static_cast<int>(b.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 bool RemoveFile(const std::string& path) {
   std::wstring wide = WidePath(path);
   return !wide.empty() && DeleteFileW(wide.c_str());
@@ -205,6 +292,13 @@ bool ChangeDirectory(const std::string& path) {
 }
 
 std::string CurrentDirectory() {
+  // The folder's real path, so that it compares with RealPathOf's.
+  HANDLE folder = CreateFileW(L".", 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    std::string real = FinalPathOf(folder);
+    CloseHandle(folder);
+    if (!real.empty()) return real;
+  }
   wchar_t buffer[MAX_PATH * 4];
   DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
   if (n == 0 || n >= MAX_PATH * 4) return std::string();
@@ -223,7 +317,7 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
   ForEachEntry(FolderForListing(folder), [&](const WIN32_FIND_DATAW& data) {
     DirEntry entry;
     entry.name = ProgramPath(data.cFileName);
-    // A name with no Shift-JIS form could not be opened by the program.
+    // A name that is no Unicode (a lone surrogate) could not be opened.
     if (entry.name.empty()) return;
     entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.isHidden = data.cFileName[0] == L'.' || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;

@@ -116,7 +116,8 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    error = ListenError::Bind;
+    int e = WSAGetLastError();
+    error = e == WSAEADDRINUSE ? ListenError::BindInUse : e == WSAEACCES ? ListenError::BindDenied : ListenError::Bind;
     return Socket();
   }
   if (::listen(s, backlog) != 0) {
@@ -143,6 +144,13 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
   if (!SetNonBlocking(s)) return Socket();
   peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
   return connection;
+}
+
+// Sockets are handles without a per-process count. File's descriptors
+// come from the C run-time's table, whose size is fixed.
+bool AllowOpenDescriptors(size_t count) {
+  constexpr size_t kRuntimeDescriptors = 2048;
+  return count <= kRuntimeDescriptors;
 }
 
 bool WaitReady(std::vector<Waiting>& waits, int timeoutMs) {

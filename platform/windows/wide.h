@@ -15,12 +15,13 @@ bool WideFromCp932(std::string_view text, std::wstring& out);
 bool Cp932FromWide(std::wstring_view text, std::string& out);
 
 // A program path for the W functions: "/" becomes "\" (in UTF-16, where a
-// "\" is never part of a double-byte character). Empty when it does not
-// convert.
+// "\" is never part of a double-byte character), a reference to a
+// character Shift-JIS lacks ("&#128512;") the character. Empty when it
+// does not convert.
 std::wstring WidePath(const std::string& path);
 // A path or name from the system in the program's form, with "/" as the
-// folder separator, as on every platform; empty when it has no Shift-JIS
-// form.
+// folder separator, as on every platform, and a character Shift-JIS
+// lacks as its reference; empty when it is no Unicode.
 std::string ProgramPath(std::wstring_view path);
 
 // Zeroes a wide buffer that held a secret, then empties it.

@@ -6,8 +6,10 @@
 
 bool StartGeneratedPage(std::string& out, const RequestInfo& request, size_t lineLimit,
                         bool reportMissing) {
-  if (!IsPortalPath(request.filePath)) return false;
-  return CopyPageHead(out, request.filePath, lineLimit, reportMissing);
+  // A request made inside the program names its page on disk as it is.
+  const std::string& page = request.pagePath.empty() ? request.filePath : request.pagePath;
+  if (!IsPortalPath(page)) return false;
+  return CopyPageHead(out, page, lineLimit, reportMissing);
 }
 
 std::string ReturnPageName(const RequestInfo& request) {

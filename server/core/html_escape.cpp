@@ -2,16 +2,15 @@
 
 #include "server/core/char_reference.h"
 
-namespace {
-
-std::string Escape(std::string_view text, bool quotes, bool passReferences) {
+// Byte by byte: none of the four is ever part of a double-byte character.
+std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
       case '&': {
-        size_t reference = passReferences ? PassedReferenceLength(text.substr(i)) : 0;
+        size_t reference = PassedReferenceLength(text.substr(i));
         if (reference == 0) {
           out += "&amp;";
           break;
@@ -22,20 +21,12 @@ std::string Escape(std::string_view text, bool quotes, bool passReferences) {
       }
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"':
-        if (quotes) {
-          out += "&quot;";
-          break;
-        }
-        [[fallthrough]];
+      case '"': out += "&quot;"; break;
       default: out += c;
     }
   }
   return out;
 }
 
-}  // namespace
-
-std::string EscapeHtml(std::string_view text) { return Escape(text, true, false); }
-
-std::string EscapeTextArea(std::string_view text) { return Escape(text, false, true); }
+// A text area needs the same: references pass, the four are escaped.
+std::string EscapeTextArea(std::string_view text) { return EscapeHtml(text); }

@@ -36,13 +36,10 @@ size_t AddressLength(std::string_view text) {
   size_t limit = text.size() < kMaxAddress ? text.size() : kMaxAddress;
   size_t i = 0;
   while (i < limit) {
-    if (sjis::IsLeadByte(static_cast<unsigned char>(text[i]))) {
-      if (i + 2 > limit) break;  // never split a double-byte character
-      i += 2;
-      continue;
-    }
-    if (EndsAddress(text[i])) break;
-    ++i;
+    size_t length = sjis::CharLength(text, i);
+    if (i + length > limit) break;  // never split a double-byte character
+    if (length == 1 && EndsAddress(text[i])) break;
+    i += length;
   }
   return i;
 }
@@ -86,7 +83,8 @@ std::string TextToEntities(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (sjis::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+    // A double-byte character holds none of the replaced bytes.
+    if (sjis::CharLength(text, i) == 2) {
       ++i;
       continue;
     }

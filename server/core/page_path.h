@@ -14,3 +14,9 @@ std::string_view BaseName(std::string_view path);
 // The page a path names: a folder path (empty, or ending in "/") names the
 // folder's index.html, so the bare address opens the portal.
 std::string PageOfPath(std::string_view path);
+
+// The icon folder's address as a link from the page at pagePath (as the
+// request named it), ending in "/": "./QuintabelleData/Icon/" beside a page
+// of the portal folder, "/QuintabelleData/Icon/" from a page in a
+// sub-folder, where "./" would lead into that sub-folder.
+std::string IconFolderLink(std::string_view pagePath);

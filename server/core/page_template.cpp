@@ -10,6 +10,9 @@ namespace {
 // Scans a page for tags as it streams past; a tag text runs from a "<" to
 // the next ">". Bytes go to the sink in runs between the blocks, so the
 // copy is the page's bytes with each block right after its tag's ">".
+// Searching bytes for "<" and ">" walks the characters by the one rule of
+// sjis::CharLength: neither byte can end a double-byte character, so each
+// is a character of its own wherever it stands.
 class TagScanner {
  public:
   TagScanner(TagBlocks& blocks, const std::string& pageName, RenderSink& sink)

@@ -36,6 +36,9 @@ struct RequestInfo {
   std::string target;   // path and query exactly as sent
   std::string version;
   std::string filePath; // the page to answer with; modules may change it
+  // The requested page's path on disk: filePath as the request had it,
+  // decoded. filePath stays as sent, for links and redirects back to it.
+  std::string pagePath;
   int32_t contentLength = 0;
   std::string cookie;    // whole: at most the header block's size
   std::string host;
@@ -54,6 +57,10 @@ struct RequestInfo {
   // texts, which must never lie on disk in the clear.
   std::string generatedPage;
   bool pageGenerated = false;
+  // The session a generated page belongs to: kept after a form post, it
+  // goes only to a GET of "tmp" that the site finds in that session.
+  // Empty: to the next GET of "tmp", whoever sends it.
+  std::string pageSession;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

@@ -9,7 +9,7 @@ size_t Find(std::string_view text, std::string_view needle, size_t from) {
   for (;;) {
     size_t hit = text.find(needle, i);
     if (hit == std::string_view::npos) return hit;
-    while (i < hit) i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    while (i < hit) i += CharLength(text, i);
     if (i == hit) return hit;
   }
 }
@@ -18,23 +18,34 @@ namespace {
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
+// The byte at i for comparing: a single-byte character's letter in small
+// case, any byte of a double-byte character as it is. next is where the
+// text's next character starts; it moves on at each character's first byte.
+unsigned char FoldedByte(std::string_view text, size_t i, size_t& next) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  if (i != next) return c;
+  size_t length = CharLength(text, i);
+  next += length;
+  return length == 1 ? Lower(c) : c;
+}
+
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  size_t i = 0;
-  while (i < a.size()) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(x) && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      i += 2;
-      continue;
-    }
-    if (Lower(x) != Lower(y)) return false;
-    ++i;
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  size_t nextA = 0;
+  size_t nextB = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = FoldedByte(a, i, nextA);
+    unsigned char y = FoldedByte(b, i, nextB);
+    if (x != y) return x < y ? -1 : 1;
   }
-  return true;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
 }  // namespace sjis

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/peer_user.h"
 #include "platform/signals.h"
 #include "server/core/wipe.h"
 #include "server/http/http_server.h"
@@ -18,9 +19,12 @@ constexpr int64_t kRequestTimeoutMs = 10000;
 // An answer the client takes no byte of for this long is given up.
 constexpr int64_t kSendStallMs = 10000;
 // Connections waiting for their request. Browsers open spare connections
-// ahead of need; beyond this the one that has waited longest without a
-// byte goes.
-constexpr size_t kMaxWaiting = 256;
+// ahead of need; beyond this the incomplete request open longest goes.
+constexpr size_t kMaxWaiting = 1024;
+// A connection this young is never the one that goes: a browser's request
+// may be on its way, and clients that reconnect at once would otherwise
+// push out every newcomer.
+constexpr int64_t kEvictionGraceMs = 1000;
 // Answers under way. Beyond this the one that has gone longest without
 // progress is given up, so that clients that never read hold no more than
 // this many files and pages.
@@ -28,10 +32,16 @@ constexpr size_t kMaxAnswering = 64;
 // The longest single wait, so that a stop signal arriving just before a
 // wait is seen soon.
 constexpr int64_t kMaxWaitMs = 1000;
+// Descriptors for every connection, a file for each answer, the listener
+// and what the modules open meanwhile.
+constexpr size_t kDescriptorsNeeded = kMaxWaiting + 2 * kMaxAnswering + 64;
 
 }  // namespace
 
 bool HttpServer::Run(platform::Socket& listener) {
+  // Where the system allows fewer, accepting would fail before the room
+  // for connections is used up. Failing that, the backlog holds the rest.
+  platform::AllowOpenDescriptors(kDescriptorsNeeded);
   for (;;) {
     bool stopping = site_.QuitRequested() || platform::StopSignalled();
     if (stopping) {
@@ -44,9 +54,16 @@ bool HttpServer::Run(platform::Socket& listener) {
     }
     int64_t now = platform::MonotonicMs();
     waits_.clear();
-    bool listening = !stopping;
+    // With no room, the listener is left alone until the oldest waiting
+    // connection may go; it would only be ready again at once.
+    int64_t roomInMs = stopping ? 0 : MsUntilRoom(now);
+    bool listening = !stopping && roomInMs == 0;
     if (listening) waits_.push_back({listener.Fd(), false, false});
-    int64_t wait = kMaxWaitMs;
+    int64_t wait = listening || stopping ? kMaxWaitMs : std::min(kMaxWaitMs, roomInMs);
+    // A module's timer (the clipboard's clearing) runs here, between
+    // requests, and the wait ends when the next one is due.
+    int64_t due = site_.RunTimers(now);
+    if (due >= 0) wait = std::min(wait, due);
     for (const Connection& c : connections_) {
       waits_.push_back({c.socket.Fd(), c.answering, false});
       wait = std::min(wait, std::max<int64_t>(0, c.deadlineMs - now));
@@ -75,7 +92,8 @@ bool HttpServer::Run(platform::Socket& listener) {
 }
 
 bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
-  while (!site_.QuitRequested() && RoomToWait()) {
+  // Taken only while there is room or a connection that may go for it.
+  while (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
     uint32_t peer = 0;
     bool fatal = false;
     platform::Socket socket = platform::Accept(listener, peer, fatal);
@@ -84,8 +102,12 @@ bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
     // Only this machine's own loopback address is served; anyone else is
     // closed at once without a byte.
     if (peer != platform::kLoopbackAddress) continue;
+    MakeRoom();
     Connection c;
     c.socket = std::move(socket);
+    // Another account of this machine is refused: its request is read
+    // (so the refusal is not lost to a reset) and never reaches a module.
+    c.otherUser = !platform::PeerIsSameUser(c.socket);
     c.acceptedMs = now;
     c.deadlineMs = now + kRequestTimeoutMs;
     // On loopback the request has often arrived with the connection.
@@ -94,21 +116,29 @@ bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
   return true;
 }
 
-bool HttpServer::RoomToWait() {
+size_t HttpServer::Waiting(const Connection** longest) const {
   size_t waiting = 0;
-  auto silent = connections_.end();
-  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-    if (it->answering) continue;
-    ++waiting;
-    if (!it->request.Started() && (silent == connections_.end() || it->acceptedMs < silent->acceptedMs))
-      silent = it;
+  *longest = nullptr;
+  // In order of acceptance: the first waiting one has been open longest.
+  for (const Connection& c : connections_) {
+    if (c.answering) continue;
+    if (waiting++ == 0) *longest = &c;
   }
-  if (waiting < kMaxWaiting) return true;
-  // Full of requests under way: the rest wait in the backlog.
-  if (silent == connections_.end()) return false;
-  Close(*silent, false);
-  connections_.erase(silent);
-  return true;
+  return waiting;
+}
+
+int64_t HttpServer::MsUntilRoom(int64_t now) const {
+  const Connection* longest = nullptr;
+  if (Waiting(&longest) < kMaxWaiting) return 0;
+  return std::max<int64_t>(0, longest->acceptedMs + kEvictionGraceMs - now);
+}
+
+void HttpServer::MakeRoom() {
+  const Connection* longest = nullptr;
+  if (Waiting(&longest) < kMaxWaiting) return;
+  auto it = connections_.begin() + (longest - connections_.data());
+  Close(*it, false);
+  connections_.erase(it);
 }
 
 bool HttpServer::Receive(Connection& c, int64_t now) {
@@ -125,6 +155,8 @@ bool HttpServer::Receive(Connection& c, int64_t now) {
     if (!c.request.Started()) c.deadlineMs = now + kRequestTimeoutMs;
     IncomingRequest::State state = c.request.Add(std::string_view(buffer, static_cast<size_t>(n)));
     if (state != IncomingRequest::State::Reading) return StartAnswer(c, now);
+    // Another user's form body is not read: the header block is enough.
+    if (c.otherUser && c.request.HeadArrived()) return StartAnswer(c, now);
     // A full buffer may have left more behind.
     if (static_cast<size_t>(n) < room) return true;
   }

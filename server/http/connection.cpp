@@ -12,6 +12,7 @@
 #include "server/http/command_answer.h"
 #include "server/http/http_server.h"
 #include "server/http/request_guard.h"
+#include "server/http/request_path.h"
 #include "server/http/response.h"
 
 namespace {
@@ -37,6 +38,11 @@ void DropAnswer(Outgoing& out) {
 }  // namespace
 
 void HttpServer::Handle(Connection& c) {
+  // The same-user check, made at acceptance, comes before everything else.
+  if (c.otherUser) {
+    OtherUserAnswer(c.answer);
+    return;
+  }
   if (c.request.GetState() == IncomingRequest::State::Refused) {
     RefuseUnread(c.request, c.answer);
     return;
@@ -71,6 +77,7 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
   WipeOnExit generatedPage(request.generatedPage);
   // A folder's address stands for its index page.
   request.SetFilePath(PageOfPath(request.filePath));
+  request.pagePath = RequestedFile(request.filePath);
   bool isGet = request.method == "GET";
   const std::string& params = isGet ? request.target : incoming.Body();
   bool command = CarriesSystem(params);
@@ -93,7 +100,7 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
     else if (request.filePath == kScratchPage)
       AnswerGenerated(out, request);
     else
-      AnswerFile(out, request.filePath);
+      AnswerFile(out, request.pagePath, request.filePath);
   }
   // A page held for the GET after a form is sent now or no longer wanted.
   DropHeldPage();
@@ -105,9 +112,10 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
 void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   // The page this request's command generated, else the one a form post
   // left for this GET. "tmp" on disk is never sent: a page there can only
-  // be a leftover.
+  // be a leftover. A page kept for a session goes to that session only.
+  bool mayTakeHeld = pageHeld_ && (heldSession_.empty() || site_.InSession(request, heldSession_));
   std::string* page = request.pageGenerated ? &request.generatedPage
-                      : pageHeld_            ? &heldPage_
+                      : mayTakeHeld          ? &heldPage_
                                              : nullptr;
   if (page == nullptr) {
     StatusAnswer(out, kNotFound);
@@ -117,10 +125,15 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   out.wipeBody = true;
 }
 
-void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
+void HttpServer::AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath) {
   platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
-  if (!page.IsOpen()) {
+  ServedKind kind = page.IsOpen() ? served_.KindOf(page) : ServedKind::Refused;
+  if (kind == ServedKind::Refused) {
     StatusAnswer(out, kNotFound);
+    return;
+  }
+  if (kind == ServedKind::Icon) {
+    IconAnswer(out, std::move(page), path);
     return;
   }
   // Small files are read in one go and sent from memory; large ones are
@@ -142,11 +155,12 @@ void HttpServer::AnswerFile(Outgoing& out, const std::string& path) {
     return;
   }
   RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
-  std::string pageName(BaseName(path));
+  // Blocks link back to the page under the name the browser used.
+  std::string name(pagePath);
   if (inMemory)
-    site_.RenderPage(content, pageName, sink);
+    site_.RenderPage(content, name, sink);
   else
-    site_.RenderPage(page, pageName, sink);
+    site_.RenderPage(page, name, sink);
   if (sink.Spilled()) scratchMayExist_ = true;
   AnswerRendered(out, sink);
   Reuse(content);
@@ -168,7 +182,7 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   bool generated = request.pageGenerated && request.filePath == kScratchPage;
   if (handled != 0) {
     // The page waits in memory for the GET of "tmp" the redirect leads to.
-    if (generated) HoldPage(request.generatedPage);
+    if (generated) HoldPage(request.generatedPage, request.pageSession);
     std::string cookie;
     bool withCookie = site_.TakeSessionCookie(cookie);
     out.head = RedirectHeaders(request.host, request.filePath, withCookie ? &cookie : nullptr);
@@ -176,20 +190,22 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   }
   // A form the module turned down gets no answer when its page exists.
   if (generated) return;
-  if (request.filePath != kScratchPage && IsPortalPath(request.filePath) &&
-      platform::IsRegularFile(request.filePath))
+  if (request.filePath != kScratchPage && IsPortalPath(request.pagePath) &&
+      platform::IsRegularFile(request.pagePath))
     return;
   StatusAnswer(out, kNotFound);
 }
 
-void HttpServer::HoldPage(std::string& page) {
+void HttpServer::HoldPage(std::string& page, const std::string& session) {
   DropHeldPage();
   heldPage_ = std::move(page);
+  heldSession_ = session;
   pageHeld_ = true;
 }
 
 void HttpServer::DropHeldPage() {
   WipeString(heldPage_);
+  heldSession_.clear();
   pageHeld_ = false;
 }
 

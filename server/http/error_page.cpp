@@ -45,7 +45,8 @@ std::string ErrorPage(const CommandError& error, std::string_view returnPage) {
     page.append("<textarea readonly cols=80 rows=12>\r\n").append(EscapeTextArea(error.text));
     page.append("</textarea>\r\n");
   }
-  page.append("<p><a href=\"./").append(EscapeHtml(returnPage)).append("\">元のページに戻る</a></p>\r\n");
+  // In the whole window: the form may have been sent from inside a frame.
+  page.append("<p><a href=\"./").append(EscapeHtml(returnPage)).append("\" target=\"_top\">元のページに戻る</a></p>\r\n");
   page.append("</body></html>\r\n");
   return page;
 }

@@ -15,11 +15,13 @@
 #include "server/core/request_info.h"
 #include "server/http/incoming_request.h"
 #include "server/http/outgoing.h"
+#include "server/http/served_file.h"
 #include "server/http/site.h"
 
 class HttpServer {
  public:
-  explicit HttpServer(Site& site) : site_(site) {}
+  // settingsPath: the settings file, which is never sent.
+  HttpServer(Site& site, const std::string& settingsPath) : site_(site), served_(settingsPath) {}
   ~HttpServer() { DropHeldPage(); }
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -34,6 +36,7 @@ class HttpServer {
     IncomingRequest request;
     Outgoing answer;
     bool answering = false;
+    bool otherUser = false;  // another account of this machine: refused
     int64_t acceptedMs = 0;
     // Reading: 10 s after the first byte (after acceptance while none
     // came); answering: 10 s after the last byte that left.
@@ -42,8 +45,14 @@ class HttpServer {
 
   // Accepts what waits in the backlog; false when accepting failed for good.
   bool AcceptWaiting(platform::Socket& listener, int64_t now);
-  // Makes room for one more waiting connection; false when there is none.
-  bool RoomToWait();
+  // Connections waiting for their request, and the one open longest.
+  size_t Waiting(const Connection** longest) const;
+  // 0 when one more connection may wait now, else how long until the one
+  // open longest may be closed for it.
+  int64_t MsUntilRoom(int64_t now) const;
+  // Makes room for one more waiting connection where the room is full:
+  // the one open longest goes (MsUntilRoom has said that it may).
+  void MakeRoom();
   // Reads what has arrived and answers a request that is whole; false
   // when the connection is done with.
   bool Receive(Connection& c, int64_t now);
@@ -61,12 +70,14 @@ class HttpServer {
   // The generated page under "tmp": this request's, else the held one.
   void AnswerGenerated(Outgoing& out, RequestInfo& request);
   // A page file of the portal, rendered when it is a template.
-  void AnswerFile(Outgoing& out, const std::string& path);
+  // path: the file on disk; pagePath: the page as the request named it.
+  void AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath);
   // A rendered copy from memory or from the scratch file.
   void AnswerRendered(Outgoing& out, RenderSink& sink);
   void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);
-  // Keeps a form's generated page for the next GET; an earlier one goes.
-  void HoldPage(std::string& page);
+  // Keeps a form's generated page for the next GET (of its session, when
+  // it names one); an earlier one goes.
+  void HoldPage(std::string& page, const std::string& session);
   // Clears the held page's memory before letting it go.
   void DropHeldPage();
   // Memory for a page of size bytes, from an earlier answer when one is
@@ -76,6 +87,7 @@ class HttpServer {
   void Reuse(std::string& memory);
 
   Site& site_;
+  ServedFiles served_;
   std::vector<Connection> connections_;  // in order of acceptance
   std::vector<platform::Waiting> waits_;
   // The scratch file may be on disk: left from an earlier run or spilled by
@@ -86,6 +98,7 @@ class HttpServer {
   // Memory only, as it may hold a password.
   std::string heldPage_;
   bool pageHeld_ = false;
+  std::string heldSession_;
   // Memory kept from earlier answers: a page read whole, a rendered copy.
   std::array<std::string, 2> spares_;
 };

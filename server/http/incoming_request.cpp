@@ -20,6 +20,10 @@ IncomingRequest::State IncomingRequest::Add(std::string_view bytes) {
   size_t from = text_.size() < 3 ? 0 : text_.size() - 3;
   text_.append(bytes.substr(0, Room()));
   size_t blank = text_.find("\r\n\r\n", from);
+  // Checked as the bytes come, so a block of bare line feeds, which never
+  // ends for us, is refused at once.
+  std::string_view head = std::string_view(text_).substr(0, blank == std::string::npos ? text_.size() : blank);
+  if (HasBareLineFeed(head, from)) return Refuse(kBadRequest);
   if (blank == std::string::npos)
     return text_.size() >= kHeaderBlockLimit ? Refuse(kHeaderFieldsTooLarge) : state_;
   headEnd_ = blank + 4;

@@ -20,6 +20,8 @@ class IncomingRequest {
 
   State GetState() const { return state_; }
   bool Started() const { return !text_.empty(); }
+  // The header block is there, up to its blank line.
+  bool HeadArrived() const { return headEnd_ != 0; }
   // The status of a refused request.
   const char* Refusal() const { return refusal_; }
   // Whether the client may have sent bytes that were not read: all but a

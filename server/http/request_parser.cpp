@@ -28,6 +28,15 @@ std::string_view NextWord(std::string_view text, size_t& pos) {
   return text.substr(start, pos - start);
 }
 
+// A method is an HTTP token: letters, digits and a few marks.
+bool IsMethodChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// A target holds no blank and no control byte.
+bool IsTargetChar(char c) { return static_cast<unsigned char>(c) > ' ' && c != 0x7F; }
+
 // A field name is a non-empty run of visible characters other than ":".
 bool IsFieldName(std::string_view name) {
   if (name.empty()) return false;
@@ -104,6 +113,25 @@ void ParseHeaderLine(std::string_view line, RequestHead& head) {
 
 }  // namespace
 
+bool IsRequestLine(std::string_view line) {
+  size_t methodEnd = line.find(' ');
+  if (methodEnd == 0 || methodEnd == std::string_view::npos) return false;
+  for (char c : line.substr(0, methodEnd))
+    if (!IsMethodChar(c)) return false;
+  size_t targetEnd = line.find(' ', methodEnd + 1);
+  if (targetEnd == std::string_view::npos || targetEnd == methodEnd + 1) return false;
+  for (char c : line.substr(methodEnd + 1, targetEnd - methodEnd - 1))
+    if (!IsTargetChar(c)) return false;
+  std::string_view version = line.substr(targetEnd + 1);
+  return version == "HTTP/1.0" || version == "HTTP/1.1";
+}
+
+bool HasBareLineFeed(std::string_view text, size_t from) {
+  for (size_t i = text.find('\n', from); i != std::string_view::npos; i = text.find('\n', i + 1))
+    if (i == 0 || text[i - 1] != '\r') return true;
+  return false;
+}
+
 int64_t ParseContentLength(std::string_view value) {
   if (value.empty()) return -1;
   int64_t n = 0;
@@ -118,6 +146,7 @@ void ParseRequestHead(std::string_view block, RequestHead& head) {
   if (block.find('\0') != std::string_view::npos) head.malformed = true;
   size_t lineEnd = block.find("\r\n");
   std::string_view requestLine = block.substr(0, lineEnd);
+  if (!IsRequestLine(requestLine)) head.malformed = true;
   size_t pos = 0;
   RequestInfo& request = head.info;
   request.method = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kMethodCapacity);

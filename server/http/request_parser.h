@@ -15,7 +15,7 @@ inline constexpr size_t kHeaderBlockLimit = 16 * 1024;
 // the fields of RequestInfo.
 struct RequestHead {
   RequestInfo info;
-  bool malformed = false;      // a line that is no "name: value"
+  bool malformed = false;      // a bad request line, a line that is no "name: value"
   int hostLines = 0;
   std::string host;            // whole, where info.host is cut
   int contentLengthLines = 0;
@@ -30,6 +30,16 @@ struct RequestHead {
 // and only at the start of a line; the blanks around a value are dropped.
 // Where a header comes more than once, the first line gives its value.
 void ParseRequestHead(std::string_view block, RequestHead& head);
+
+// METHOD SP target SP HTTP/1.0 or HTTP/1.1, exactly: the method an HTTP
+// token, the target without blanks or control bytes. Anything else is a
+// malformed request.
+bool IsRequestLine(std::string_view line);
+
+// True when text holds, at or after from, a line feed without a carriage
+// return before it: a header block with one is refused, so no header can
+// hide behind a line end that some read and others do not.
+bool HasBareLineFeed(std::string_view text, size_t from = 0);
 
 // A Content-Length value: decimal digits only, saturating at INT64_MAX;
 // -1 for anything else.

@@ -14,6 +14,9 @@
 // after its last "."; a name without "." is its own extension), compared
 // exactly; unknown extensions are "text/plain".
 const char* ContentTypeFor(std::string_view fileName);
+// An icon's type by its extension in any case; a name that is no image's
+// gets "application/octet-stream", never a type a browser runs.
+const char* IconContentType(std::string_view fileName);
 
 // The header block of an answer whose body is length bytes; status is
 // the status line after "HTTP/1.0 ", such as "200 OK".
@@ -26,6 +29,8 @@ std::string DateHeader(std::time_t now);
 
 // The 200 answer with the file's bytes; the file is at its start.
 void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName);
+// The same for an icon, with its image type (IconContentType).
+void IconAnswer(Outgoing& out, platform::File file, std::string_view fileName);
 // The 200 answer with a page held in memory.
 void PageAnswer(Outgoing& out, std::string page, std::string_view fileName);
 
@@ -40,6 +45,12 @@ inline constexpr char kHeaderFieldsTooLarge[] = "431 Request Header Fields Too L
 inline constexpr char kNotImplemented[] = "501 Not Implemented";
 
 void NoContentAnswer(Outgoing& out);
+// 403 with a short page saying that this server belongs to another user
+// of the machine.
+void OtherUserAnswer(Outgoing& out);
+// Sent with every answer: a browser takes the content type as given and
+// never guesses script or markup into a file.
+inline constexpr char kNoSniff[] = "X-Content-Type-Options: nosniff\r\n";
 // The redirect after a handled form; cookie is sent when not null.
 std::string RedirectHeaders(std::string_view host, std::string_view filePath,
                             const std::string* cookie);

@@ -3,6 +3,7 @@
 // this, so that no core file includes a module.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,21 @@ class Site {
   virtual bool HasCustomTags(platform::File& page) const = 0;
   virtual bool HasMarker(std::string_view page) const = 0;
   // Copies the page into sink with each recognised tag's block after it.
-  virtual void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) = 0;
-  virtual void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) = 0;
+  // pagePath is the page as the request named it ("sub/index.html").
+  virtual void RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) = 0;
+  virtual void RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) = 0;
   // True, once, when a module asked for "204 No Content" in place of the page.
   virtual bool TakeNoContent() = 0;
   // True, once, with the session cookie that the next redirect carries.
   virtual bool TakeSessionCookie(std::string& cookie) = 0;
   // The user confirmed the stop.
   virtual bool QuitRequested() const = 0;
+  // True when the request carries the session named (a page kept for
+  // that session may be handed to it).
+  virtual bool InSession(const RequestInfo& request, std::string_view session) = 0;
+  // Runs the work that is due by nowMs (monotonic) on the server's thread;
+  // the milliseconds until the next is due, negative when none waits.
+  virtual int64_t RunTimers(int64_t nowMs) = 0;
 
  protected:
   ~Site() = default;

@@ -33,6 +33,9 @@ constexpr char kTextMissing[] = "メモの本文が送られてきませんで�
 constexpr char kNotWritten[] =
     "メモのファイルに書き込めませんでした。同じ名前のフォルダーがないか、ディスクの空きと書き込みの権限を確かめてください。";
 
+constexpr char kOldNameKept[] =
+    "メモを新しい名前で保存しましたが、元の名前のファイルを削除できませんでした。不要なら削除してください。";
+
 constexpr char kDeleteNameMissing[] = "削除するメモの名前が送られてきませんでした。";
 constexpr char kNotAMemo[] =
     "このファイルはメモではないため削除できません。削除できるのは、このフォルダーにある名前が .txt で終わるファイルだけです。";
@@ -75,8 +78,8 @@ std::optional<std::string> PostedMemoText(std::string_view params) {
 // Where a save goes: the memo page ("rewrite") replaces the memo it was
 // opened for, whose name it posts as "name", when the subject still names
 // it; every other save takes a name no file has yet.
-std::optional<std::string> SaveTarget(std::string_view params, const std::string& subject, bool fromMemoPage) {
-  if (fromMemoPage && ReadMemoName(params, "name") == subject) return subject;
+std::optional<std::string> SaveTarget(const std::optional<std::string>& opened, const std::string& subject) {
+  if (opened == subject) return subject;
   return FreeMemoName(subject);
 }
 
@@ -130,10 +133,17 @@ int MemoSystem::SaveMemo(const std::string& params, RequestInfo& request, bool f
   std::optional<std::string> subject = ReadMemoSubject(params, "subject");
   if (!subject) return RefuseCommand(request, NameProblem(params), text.value_or(""));
   if (!text) return RefuseCommand(request, kTextMissing);
-  std::optional<std::string> target = SaveTarget(params, *subject, fromMemoPage);
+  // The memo the page was opened for: under a changed subject it is renamed.
+  std::optional<std::string> opened = fromMemoPage ? ReadMemoName(params, "name") : std::nullopt;
+  std::optional<std::string> target = SaveTarget(opened, *subject);
   if (!target) return RefuseCommand(request, kNoFreeName, *text);
   // Written whole or not at all: a failed save keeps the previous memo.
   if (!platform::WriteFileAtomic(*target, *text)) return FailCommand(request, kNotWritten, *text);
+  // The old name goes only once the text is safe under the new one.
+  if (opened && *opened != *target && platform::IsRegularFile(*opened) && !platform::RemoveFile(*opened)) {
+    platform::ShowMessage(kOldNameKept);
+    return 1;
+  }
   platform::ShowMessage("メモを保存しました。");
   return 1;
 }

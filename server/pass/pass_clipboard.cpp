@@ -1,7 +1,11 @@
 // The copy of an item's ID or password to the desktop clipboard, so it can
-// be pasted elsewhere without ever being shown in a page.
+// be pasted elsewhere without ever being shown in a page, and its clearing
+// a while later.
 #include "platform/clipboard.h"
+#include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
 #include "server/core/wipe.h"
+#include "server/pass/clipboard_text.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 
@@ -9,6 +13,13 @@ namespace {
 
 // "id", "pass" or "idpass".
 constexpr size_t kChoiceLimit = 11;
+
+constexpr char kNotCopied[] =
+    "\r\n<p>クリップボードにコピーできませんでした。何もコピーされていません。</p>"
+    "\r\n<p>コピーには、クリップボードを扱うプログラムが要ります。Wayland のデスクトップでは wl-copy"
+    "（パッケージ wl-clipboard）、X のデスクトップでは xclip か xsel をインストールしてください。"
+    "ほかのプログラムを使うときは、Quintabelle を --clipboard-command で、コピーする文字を受け取る"
+    "プログラムを指定して起動し直してください。</p>";
 
 }  // namespace
 
@@ -31,12 +42,44 @@ int PassSystem::CopyToClipboard(const std::string& params, RequestInfo& request)
     text = item->ID + item->Password;
   else
     return 0;
-  // The answer is the same whether the clipboard took the text or not.
-  PutClipboardText(text);
-  noContent = 1;
-  return 1;
+  if (PutClipboardText(text)) {
+    noContent = 1;
+    return 1;
+  }
+  // Nothing reached a clipboard: the page says so and what to install,
+  // with the way back to the item.
+  std::string back = "\r\n<p><a href=\"./" + EscapeHtml(ReturnPageName(request)) +
+                     "?system=Pass&mode=PreviewItems&dir=" + EscapeHtml(folder->id) + "#" + EscapeHtml(item->Hash) +
+                     "\">アイテムの一覧に戻る</a></p>";
+  return WriteMessagePage(request, kNotCopied + back);
 }
 
 bool PassSystem::PutClipboardText(std::string_view text) {
-  return platform::SetClipboardText(text, clipboardCommand);
+  std::optional<std::string> utf8 = ClipboardText(text);
+  if (!utf8) return false;
+  WipeOnExit wipeUtf8(*utf8);
+  if (!platform::SetClipboardText(*utf8, clipboardCommand)) return false;
+  // The text waits to be cleared; an earlier one is no longer looked for.
+  WipeString(clipboardHeld_);
+  clipboardClearAtMs_ = -1;
+  if (clipboardClearSeconds > 0) {
+    clipboardHeld_ = *utf8;
+    clipboardClearAtMs_ = monotonicMs() + int64_t{clipboardClearSeconds} * 1000;
+  }
+  return true;
+}
+
+int64_t PassSystem::RunClipboardTimer(int64_t nowMs) {
+  if (clipboardClearAtMs_ < 0) return -1;
+  if (nowMs < clipboardClearAtMs_) return clipboardClearAtMs_ - nowMs;
+  ForgetClipboard();
+  return -1;
+}
+
+void PassSystem::ForgetClipboard() {
+  if (clipboardClearAtMs_ < 0) return;
+  // Once: a clipboard that cannot be reached now is not tried again.
+  platform::ClearClipboardText(clipboardHeld_, clipboardCommand);
+  WipeString(clipboardHeld_);
+  clipboardClearAtMs_ = -1;
 }

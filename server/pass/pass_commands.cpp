@@ -4,38 +4,77 @@
 // written, the model goes back to what the file holds and the command
 // fails.
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "platform/clock.h"
+#include "server/core/command_error.h"
+#include "server/core/form_field.h"
 #include "server/core/make_hash.h"
+#include "server/pass/pass_messages.h"
 #include "server/pass/pass_fields.h"
 #include "server/pass/pass_system.h"
 
 namespace {
 
-// Field limits in bytes as sent; a longer value refuses the command.
+// Limits of typed fields in bytes, once decoded: what a line of the store
+// holds with room to spare, and a memo below the store's 2048 bytes.
 constexpr size_t kNameLimit = 255;
-constexpr size_t kIconLimit = 127;
 constexpr size_t kUrlLimit = 1023;
+constexpr size_t kMemoLimit = 2047;
+// The icon is a file name as the form sent it.
+constexpr size_t kIconLimit = 127;
+
+constexpr TypedFieldRule kFolderName = {"newdir", "フォルダ名", kNameLimit, true, false};
+constexpr TypedFieldRule kNewFolderName = {"dirname", "フォルダ名", kNameLimit, true, false};
+constexpr TypedFieldRule kItemFields[] = {
+    {"ItemName", "アイテム名", kNameLimit, true, false},
+    {"ID", "ID", kNameLimit, false, false},
+    {"Password", "Password", kNameLimit, false, false},
+    {"URL", "URL", kUrlLimit, false, false},
+    {"Memo", "メモ", kMemoLimit, false, true},
+};
+constexpr std::string_view kItemMark = "[itm]";
+
+constexpr char kFolderGone[] =
+    "選ばれたフォルダが見つかりません（削除されたのかもしれません）。フォルダを選び直してください。";
+constexpr char kNoMemoField[] = "フォームの内容が足りません（メモの欄がありません）。";
 
 // The time texts that new identifiers are made from.
 constexpr char kFolderIdFormat[] = "%H:%M:%S%y/%m/%d(%a)";
 constexpr char kItemHashFormat[] = "%S%H:%M:%S%y/%m/(%a%S%d";
 
-// The item fields of the new item and edit forms; false when one is
-// refused or the memo is missing.
-bool ReadItemFields(const std::string& params, PassItem& item) {
-  std::optional<std::string> memo = ReadMemo(params);
-  if (!memo) return false;
-  item.Memo = std::move(*memo);
-  // The icon is a file name as the form sent it, stored undecoded.
-  return ReadField(params, "ItemName", kNameLimit, true, true, item.ItemName) &&
-         ReadField(params, "Dir", kIdentifierLimit, true, false, item.Dir) &&
-         ReadField(params, "ID", kNameLimit, false, true, item.ID) &&
-         ReadField(params, "Password", kNameLimit, false, true, item.Password) &&
-         ReadField(params, "Icon", kIconLimit, false, false, item.Icon) &&
-         ReadField(params, "URL", kUrlLimit, false, true, item.URL);
+// Refuses the form with message, showing what was typed; 0.
+int Refuse(RequestInfo& request, const std::string& params, std::string_view message) {
+  // The link of the refusal leads back to the manager, in the whole window.
+  request.SetFilePath(request.filePath + kManagerQuery);
+  return RefuseCommand(request, message, TypedFields(params));
+}
+
+// The item fields of the new item and edit forms into item; empty when
+// they may be taken, else what is wrong.
+std::string ReadItemFields(const std::string& params, PassItem& item) {
+  if (!FormField(params, "Memo")) return kNoMemoField;
+  std::string PassItem::*const targets[] = {&PassItem::ItemName, &PassItem::ID, &PassItem::Password,
+                                             &PassItem::URL, &PassItem::Memo};
+  for (size_t i = 0; i < std::size(kItemFields); ++i) {
+    std::string problem = ReadTypedField(params, kItemFields[i], item.*targets[i]);
+    if (!problem.empty()) return problem;
+  }
+  // The folder is chosen from a list; the icon is stored undecoded.
+  if (!ReadField(params, "Dir", kIdentifierLimit, true, false, item.Dir) ||
+      !ReadField(params, "Icon", kIconLimit, false, false, item.Icon))
+    return kCommandRefused;
+  return std::string();
+}
+
+// A folder name from rule's field; empty when it may be taken.
+std::string ReadFolderName(const std::string& params, const TypedFieldRule& rule, std::string& name) {
+  std::string problem = ReadTypedField(params, rule, name);
+  // A folder line reading so would end the store's folder list.
+  if (problem.empty() && name == kItemMark) problem = "フォルダ名「[itm]」は使えません。";
+  return problem;
 }
 
 }  // namespace
@@ -51,12 +90,24 @@ int PassSystem::FinishCommand(RequestInfo& request, std::vector<PassFolder>& bef
     folders.swap(before);
     return 0;
   }
+  if (request.method == "GET") {
+    request.redirectToPage = true;
+    request.SetFilePath(request.filePath + kReloadQuery);
+    return 1;
+  }
   return WriteReloadPage(request) ? 1 : 0;
+}
+
+void PassSystem::ShowItemNext(const std::string& dir, const std::string& hash) {
+  nextMainView = 3;
+  nextMainFolder = dir;
+  nextMainItem = hash;
 }
 
 int PassSystem::CreateFolder(const std::string& params, RequestInfo& request) {
   PassFolder folder;
-  if (!ReadField(params, "newdir", kNameLimit, true, true, folder.name)) return 0;
+  std::string problem = ReadFolderName(params, kFolderName, folder.name);
+  if (!problem.empty()) return Refuse(request, params, problem);
   folder.id = FreeFolderId(folders, MakeIdentifier(kFolderIdFormat));
   std::vector<PassFolder> before = folders;
   InsertFolderByName(std::move(folder));
@@ -68,9 +119,9 @@ int PassSystem::CreateFolder(const std::string& params, RequestInfo& request) {
 
 int PassSystem::RenameFolder(const std::string& params, RequestInfo& request) {
   std::string dir, name;
-  if (!ReadField(params, "dir", kIdentifierLimit, true, false, dir) ||
-      !ReadField(params, "dirname", kNameLimit, true, true, name))
-    return 0;
+  if (!ReadField(params, "dir", kIdentifierLimit, true, false, dir)) return 0;
+  std::string problem = ReadFolderName(params, kNewFolderName, name);
+  if (!problem.empty()) return Refuse(request, params, problem);
   std::vector<PassFolder> before = folders;
   PassFolder* folder = FindFolder(dir);
   if (folder == nullptr) return 0;
@@ -91,15 +142,18 @@ int PassSystem::DeleteFolder(const std::string& params, RequestInfo& request) {
 
 int PassSystem::CreateItem(const std::string& params, RequestInfo& request) {
   PassItem item;
-  if (!ReadItemFields(params, item)) return 0;
+  std::string problem = ReadItemFields(params, item);
+  if (!problem.empty()) return Refuse(request, params, problem);
   PassFolder* folder = FindFolder(item.Dir);
-  if (folder == nullptr) return 0;
+  if (folder == nullptr) return Refuse(request, params, kFolderGone);
   item.Hash = FreeItemHash(folders, MakeIdentifier(kItemHashFormat));
+  std::string dir = item.Dir, hash = item.Hash;
   std::vector<PassFolder> before = folders;
   InsertItemByName(*folder, std::move(item));
   folder->expanded = true;
   if (FinishCommand(request, before) == 0) return 0;
-  nextMainView = 2;
+  // The next manager shows the new item.
+  ShowItemNext(dir, hash);
   return 1;
 }
 
@@ -107,11 +161,13 @@ int PassSystem::EditItem(const std::string& params, RequestInfo& request) {
   std::string hash, oldDir;
   PassItem item;
   if (!ReadField(params, "Hash", kIdentifierLimit, true, false, hash) ||
-      !ReadField(params, "OldDir", kIdentifierLimit, true, false, oldDir) || !ReadItemFields(params, item))
+      !ReadField(params, "OldDir", kIdentifierLimit, true, false, oldDir))
     return 0;
+  std::string problem = ReadItemFields(params, item);
+  if (!problem.empty()) return Refuse(request, params, problem);
   PassFolder* from = FindFolder(oldDir);
   PassFolder* to = FindFolder(item.Dir);
-  if (from == nullptr || to == nullptr) return 0;
+  if (from == nullptr || to == nullptr) return Refuse(request, params, kFolderGone);
   std::vector<PassFolder> before = folders;
   size_t old = FindItem(*from, hash);
   if (old < from->items.size()) {
@@ -122,9 +178,12 @@ int PassSystem::EditItem(const std::string& params, RequestInfo& request) {
     // identifier of its own.
     item.Hash = FreeItemHash(folders, MakeIdentifier(kItemHashFormat));
   }
+  std::string shownHash = item.Hash;
   InsertItemByName(*to, std::move(item));
   to->expanded = true;
-  return FinishCommand(request, before);
+  if (FinishCommand(request, before) == 0) return 0;
+  ShowItemNext(to->id, shownHash);
+  return 1;
 }
 
 int PassSystem::DeleteItem(const std::string& params, RequestInfo& request) {
@@ -150,7 +209,10 @@ int PassSystem::MoveItem(const std::string& params, RequestInfo& request) {
   if (to == nullptr) return 0;
   PassItem moved = std::move(from->items[item]);
   from->items.erase(from->items.begin() + static_cast<long>(item));
+  std::string movedHash = moved.Hash;
   InsertItemByName(*to, std::move(moved));
   to->expanded = true;
-  return FinishCommand(request, before);
+  if (FinishCommand(request, before) == 0) return 0;
+  ShowItemNext(to->id, movedHash);
+  return 1;
 }

@@ -14,8 +14,50 @@ bool ReadField(std::string_view params, std::string_view name, size_t limit, boo
   return true;
 }
 
-std::optional<std::string> ReadMemo(std::string_view params) {
-  std::optional<std::string_view> raw = FormField(params, "Memo");
-  if (!raw) return std::nullopt;
-  return DecodeStoredText(*raw, IsEndMarkLine);
+
+namespace {
+
+// The fields TypedFields shows, in the order of the forms.
+struct TypedCaption {
+  const char* name;
+  const char* caption;
+};
+constexpr TypedCaption kTypedCaptions[] = {
+    {"newdir", "フォルダ名"}, {"dirname", "フォルダ名"}, {"ItemName", "アイテム名"},
+    {"ID", "ID"},             {"Password", "Password"},  {"URL", "URL"},
+};
+
+constexpr std::string_view kStoreEnd = "<--EOF-->";
+
+}  // namespace
+
+std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, std::string& value) {
+  value.clear();
+  std::optional<std::string_view> raw = FormField(params, rule.name);
+  if (raw) value = rule.multiLine ? DecodeStoredText(*raw, IsEndMarkLine) : DecodeFormValue(*raw);
+  std::string caption = rule.caption;
+  if (value.empty()) return rule.required ? caption + "を入力してください。" : std::string();
+  if (value.size() > rule.limit) {
+    std::string limit = std::to_string(rule.limit);
+    return caption + "が長すぎます（" + std::to_string(value.size()) + " バイト）。" + caption + "は " + limit +
+           " バイトまで、半角の英数字なら " + limit + " 文字、全角文字なら " + std::to_string(rule.limit / 2) +
+           " 文字までです。";
+  }
+  if (!rule.multiLine && value.find_first_of("\r\n") != std::string::npos)
+    return caption + "には改行を入れられません。";
+  for (std::string_view mark : {kStoreEnd, kEndMark})
+    if ((rule.multiLine || mark == kStoreEnd) && value.find(mark) != std::string::npos)
+      return caption + "には「" + std::string(mark) + "」を入れられません。";
+  return std::string();
+}
+
+std::string TypedFields(std::string_view params) {
+  std::string text;
+  for (const TypedCaption& field : kTypedCaptions) {
+    std::optional<std::string_view> raw = FormField(params, field.name);
+    if (raw) text.append(field.caption).append(": ").append(DecodeFormValue(*raw)).append("\r\n");
+  }
+  std::optional<std::string_view> memo = FormField(params, "Memo");
+  if (memo && !memo->empty()) text.append("メモ:\r\n").append(DecodeFormValue(*memo));
+  return text;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +18,23 @@ inline constexpr size_t kIdentifierLimit = 11;
 bool ReadField(std::string_view params, std::string_view name, size_t limit, bool required,
                bool decode, std::string& value);
 
-// The item memo: the field "Memo" decoded with the forced line breaks of
-// every posted multi-line text. Empty optional when there is no such field.
-std::optional<std::string> ReadMemo(std::string_view params);
+// What a typed field may hold: at most limit bytes once decoded, and what
+// the store can keep (one line; no end mark). required: not empty. The
+// memo is decoded with the forced line breaks of every posted multi-line
+// text.
+struct TypedFieldRule {
+  const char* name;     // the form field
+  const char* caption;  // as the form shows it
+  size_t limit;
+  bool required;
+  bool multiLine;  // the memo: lines, and its own end mark is refused too
+};
+
+// Reads and decodes a typed field into value. Empty when it may be taken,
+// else the sentence that says which field is wrong and why, with its limit
+// in bytes and in characters.
+std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, std::string& value);
+
+// The typed fields a form of the manager carried, each with its caption,
+// to be shown again when the form is refused, so nothing typed is lost.
+std::string TypedFields(std::string_view params);

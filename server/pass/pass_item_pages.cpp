@@ -6,6 +6,7 @@
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
 #include "server/core/icon_list.h"
+#include "server/core/page_path.h"
 #include "server/core/params.h"
 #include "server/core/wipe.h"
 #include "server/pass/pass_fields.h"
@@ -15,6 +16,55 @@
 namespace {
 
 constexpr char kCell[] = "style=\"border-style: solid; border-width: 1px; padding: 2px; margin: 0px;\">\r\n";
+
+// Beside the password field: a switch that shows or hides it, and the
+// generator, which fills it with a password drawn in the browser, so a new
+// password reaches the server only when the form is saved. The controls
+// have no names: nothing of them is posted. Each character is drawn
+// without bias (values of getRandomValues beyond the last whole multiple
+// of the set's size are drawn again), and a draw that misses a chosen
+// class is drawn again whole. The symbols leave out the blank, quotes,
+// "\" and "~" (which Shift-JIS shows as other signs) and ";" (so no
+// "&#...;" can form and be read as a character reference).
+constexpr char kPasswordControls[] =
+    "\r\n<label><input type=\"checkbox\" id=\"pwShow\" checked "
+    "onclick=\"this.form.Password.type = this.checked ? 'text' : 'password'\">表示</label>\r\n"
+    "<input type=\"button\" id=\"pwMake\" value=\"生成\" class=\"input_form\" onclick=\"qbMakePassword(this.form)\">\r\n"
+    "<label>長さ<input type=\"number\" id=\"pwLength\" min=\"8\" max=\"64\" value=\"20\" style=\"width: 4em;\" "
+    "class=\"input_form\"></label>\r\n"
+    "<label><input type=\"checkbox\" id=\"pwUpper\" checked>A-Z</label>\r\n"
+    "<label><input type=\"checkbox\" id=\"pwLower\" checked>a-z</label>\r\n"
+    "<label><input type=\"checkbox\" id=\"pwDigit\" checked>0-9</label>\r\n"
+    "<label><input type=\"checkbox\" id=\"pwSymbol\" checked>記号</label>\r\n"
+    "<script type=\"text/javascript\">\r\n"
+    "function qbPick(n) {\r\n"
+    "  var draw = new Uint32Array(1), limit = Math.floor(4294967296 / n) * n;\r\n"
+    "  do { crypto.getRandomValues(draw); } while (draw[0] >= limit);\r\n"
+    "  return draw[0] % n;\r\n"
+    "}\r\n"
+    "function qbMakePassword(form) {\r\n"
+    "  var classes = [['pwUpper', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'], ['pwLower', 'abcdefghijklmnopqrstuvwxyz'],\r\n"
+    "                 ['pwDigit', '0123456789'], ['pwSymbol', '!#$%&()*+,-./:<=>?@[]^_{|}']];\r\n"
+    "  var chosen = [], all = '';\r\n"
+    "  for (var i = 0; i < classes.length; i++)\r\n"
+    "    if (document.getElementById(classes[i][0]).checked) { chosen.push(classes[i][1]); all += classes[i][1]; }\r\n"
+    "  if (chosen.length == 0) { alert('文字の種類を一つ以上選んでください。'); return; }\r\n"
+    "  var box = document.getElementById('pwLength'), length = parseInt(box.value, 10);\r\n"
+    "  if (!(length >= 8)) length = 8;\r\n"
+    "  if (length > 64) length = 64;\r\n"
+    "  box.value = length;\r\n"
+    "  var made, missing;\r\n"
+    "  do {\r\n"
+    "    made = '';\r\n"
+    "    for (var k = 0; k < length; k++) made += all.charAt(qbPick(all.length));\r\n"
+    "    missing = chosen.some(function (set) {\r\n"
+    "      for (var j = 0; j < made.length; j++) if (set.indexOf(made.charAt(j)) >= 0) return false;\r\n"
+    "      return true;\r\n"
+    "    });\r\n"
+    "  } while (missing);\r\n"
+    "  form.Password.value = made;\r\n"
+    "}\r\n"
+    "</script>\r\n";
 
 // The address of a copy command for the item, as a button's script opens it.
 std::string CopyLink(const std::string& page, const char* what, const std::string& hash, const std::string& dir) {
@@ -26,12 +76,18 @@ std::string CopyLink(const std::string& page, const char* what, const std::strin
 int PassSystem::WritePreviewPage(const std::string& params, RequestInfo& request) {
   std::string dir;
   if (!ReadField(params, "dir", kIdentifierLimit, true, false, dir)) return 0;
+  return WriteFolderPreview(request, dir);
+}
+
+int PassSystem::WriteFolderPreview(RequestInfo& request, const std::string& dir) {
   std::string out;
   if (!StartGeneratedPage(out, request)) return 0;
   std::string page = ReturnPageName(request);
   // A folder deleted since the link was made shows an empty page.
   if (const PassFolder* folder = FindFolder(dir)) {
-    for (const PassItem& item : folder->items) WriteItemBlock(out, item, page);
+    std::string iconFolder = IconFolderLink(request.filePath);
+    for (const PassItem& item : folder->items) WriteItemBlock(out, item, page, iconFolder);
+    if (folder->items.empty()) out.append("\r\n<p>このフォルダにはアイテムがありません。</p>");
     std::string id = EscapeHtml(folder->id);
     out.append("\r\n<p align=\"right\"><br></p>");
     out.append("\r\n<div align=\"right\"><form name=editdir method=\"POST\" action=\"./").append(page).append("\">\r\n");
@@ -49,7 +105,8 @@ int PassSystem::WritePreviewPage(const std::string& params, RequestInfo& request
   return PublishGeneratedPage(request, out);
 }
 
-void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const std::string& page) {
+void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const std::string& page,
+                                std::string_view iconFolder) {
   std::string hash = EscapeHtml(item.Hash);
   std::string dir = EscapeHtml(item.Dir);
   out.append("<script type=\"text/javascript\">\r\n<!--\r\n");
@@ -81,7 +138,7 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
   out.append("</select></td></tr><tr><td rowspan=4 width=\"100\">\r\n");
   if (!item.Icon.empty()) {
     std::string icon = EscapeHtml(item.Icon);
-    out.append("<img src=\"./QuintabelleData/Icon/").append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
+    out.append("<img src=\"").append(iconFolder).append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
   }
   out.append("</td><td width=\"100\"><p align=\"right\">ID </p></td>\r\n");
   out.append("<td width=\"150\" ").append(kCell);
@@ -163,7 +220,8 @@ void PassSystem::WriteItemForm(std::string& out, const std::string& page, const 
   out.append("<tr><td align=\"right\">ID</td><td><input type=\"text\" size=20 name=\"ID\" class=\"input_form");
   out.append(value(&PassItem::ID)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Password</td><td><input type=\"text\" size=20 name=\"Password\" ");
-  out.append("class=\"input_form").append(value(&PassItem::Password)).append("\"></td></tr>\r\n");
+  out.append("class=\"input_form").append(value(&PassItem::Password)).append("\">");
+  out.append(kPasswordControls).append("</td></tr>\r\n");
   out.append("<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form");
   out.append(value(&PassItem::URL)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 ");

@@ -1,6 +1,8 @@
 // The root password: the login block, the login, and the change of the
 // password. The root password itself is never kept: its digest is the key
 // of the store, and opening the store with it is the password check.
+#include <algorithm>
+
 #include "server/core/bounded_param.h"
 #include "server/core/params.h"
 #include "server/core/wipe.h"
@@ -34,9 +36,20 @@ bool PassSystem::Login(const std::string& params, RequestInfo& request) {
   std::string password = GetParam(params, "rootpass", 9, kRootPassCapacity);
   WipeOnExit wipePassword(password);
   const std::string& text = password.empty() ? initialRootPassword : password;
-  // Without a digest the key is left empty, and no store opens with that.
-  if (!makeDigest(text, rootDigest) || !LoadStore()) {
-    EndSession();
+  std::string digest;
+  WipeOnExit wipeDigest(digest);
+  digest.reserve(rootDigest.capacity());
+  // Without a digest nothing is tried: no store opens without its key.
+  if (!makeDigest(text, digest)) return false;
+  // The store is tried under the new key; when it does not open, the key
+  // and the folders of the session that is open come back, so a wrong
+  // password cannot end it.
+  std::vector<PassFolder> open;
+  open.swap(folders);
+  rootDigest.swap(digest);
+  if (!LoadStore()) {
+    rootDigest.swap(digest);
+    folders.swap(open);
     return false;
   }
   if (!StartSession()) {
@@ -45,6 +58,57 @@ bool PassSystem::Login(const std::string& params, RequestInfo& request) {
   }
   request.SetFilePath(request.filePath + kManagerQuery);
   return true;
+}
+
+int PassSystem::AnswerLogin(const std::string& params, RequestInfo& request) {
+  // During a pause the password is not even tried.
+  if (LoginPauseLeftMs() > 0) {
+    request.SetFilePath(request.filePath + kLoginPausedQuery);
+    return 1;
+  }
+  if (Login(params, request)) {
+    wrongLogins = 0;
+    loginPauseMs = 0;
+    return 1;
+  }
+  if (loginFault_) return WriteMessagePage(request, kErrorMessage);
+  CountWrongLogin();
+  // A page of its own address, so a reload shows it again.
+  request.SetFilePath(request.filePath + (LoginPauseLeftMs() > 0 ? kLoginPausedQuery : kLoginFailedQuery));
+  return 1;
+}
+
+void PassSystem::CountWrongLogin() {
+  if (++wrongLogins < kFreeWrongLogins) return;
+  loginPauseMs = loginPauseMs == 0 ? kFirstPauseMs : std::min(2 * loginPauseMs, kLongestPauseMs);
+  loginPauseEndMs = monotonicMs() + loginPauseMs;
+}
+
+int64_t PassSystem::LoginPauseLeftMs() {
+  if (loginPauseMs == 0) return 0;
+  return std::max<int64_t>(0, loginPauseEndMs - monotonicMs());
+}
+
+int PassSystem::WriteWrongPasswordPage(const std::string&, RequestInfo& request) {
+  return WriteMessagePage(request, std::string(kWrongPasswordMessage) + PortalLink(request));
+}
+
+int PassSystem::WriteLoginPausedPage(const std::string&, RequestInfo& request) {
+  int64_t leftMs = LoginPauseLeftMs();
+  std::string message = "\r\n<p>";
+  if (leftMs == 0) {
+    message.append("ログインできます。もう一度パスワードを入力してください。");
+  } else {
+    // Whole seconds, rounded up, and the clock time they end at.
+    int64_t seconds = (leftMs + 999) / 1000;
+    std::tm local{};
+    platform::ToLocalTime(clock() + static_cast<std::time_t>(seconds), local);
+    message.append("パスワードの誤りが続いたため、ログインを少しの間止めています。");
+    message.append(platform::FormatTime("%H:%M:%S", local)).append("（あと ");
+    message.append(std::to_string(seconds)).append(" 秒）を過ぎてから、もう一度お試しください。");
+  }
+  message.append("</p>").append(PortalLink(request));
+  return WriteMessagePage(request, message);
 }
 
 int PassSystem::ChangeRootPassword(const std::string& params, RequestInfo& request) {

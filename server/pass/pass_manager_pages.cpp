@@ -74,7 +74,10 @@ int PassSystem::WriteManagerPage(const std::string&, RequestInfo& request) {
   out.append("\r\n<frameset cols=\"25%,*\" frameborder=\"NO\" border=\"0\" framespacing=\"0\"> \r\n");
   out.append("<frame name=\"dirFrame\" scrolling=\"NO\" noresize src=\"./").append(page);
   out.append("?system=Pass&mode=ShowDir\">\r\n");
-  out.append("<frame name=\"mainFrame\" src=\"./").append(page).append("?system=Pass&mode=ShowMain\">\r\n");
+  out.append("<frame name=\"mainFrame\" src=\"./").append(page).append("?system=Pass&mode=ShowMain");
+  // An item to show after a command: the main frame opens at its anchor.
+  if (nextMainView == 3 && !nextMainItem.empty()) out.append("#").append(EscapeHtml(nextMainItem));
+  out.append("\">\r\n");
   out.append("</frameset> \r\n");
   out.append(head, tagStart).append(kPageEnd);
   return PublishGeneratedPage(request, out);
@@ -94,7 +97,13 @@ int PassSystem::WriteFolderTreePage(const std::string&, RequestInfo& request) {
   for (PassFolder& folder : folders) {
     std::string id = EscapeHtml(folder.id);
     out.append("\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n");
-    out.append("<a href=\"javascript:linklist('link_").append(id).append("')\" target=\"_self\">□");
+    // A folder without items opens its page on the right, where it can be
+    // renamed or deleted; one with items opens its list in place.
+    if (folder.items.empty())
+      out.append("<a href=\"./").append(page).append("?system=Pass&mode=PreviewItems&dir=").append(id).append(
+          "\" target=\"mainFrame\">□");
+    else
+      out.append("<a href=\"javascript:linklist('link_").append(id).append("')\" target=\"_self\">□");
     out.append(EscapeHtml(folder.name)).append("</a><br>\r\n");
     out.append("<div ID=\"link_").append(id);
     out.append(folder.expanded ? "\" style=\"display:block;\">\r\n" : "\" style=\"display:none;\">\r\n");
@@ -118,6 +127,8 @@ int PassSystem::WriteMainPage(const std::string& params, RequestInfo& request) {
     written = WriteNewFolderPage(params, request);
   } else if (nextMainView == 2) {
     written = WriteNewItemPage(params, request);
+  } else if (nextMainView == 3) {
+    written = WriteFolderPreview(request, nextMainFolder);
   } else {
     std::string out;
     written = StartGeneratedPage(out, request) && PublishGeneratedPage(request, out.append(kPageEnd));

@@ -1,6 +1,7 @@
 // The short pages of the password manager: a message after the requested
 // page's head, and the page that reloads the manager.
 #include "server/core/generated_page.h"
+#include "server/core/html_escape.h"
 #include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
@@ -35,4 +36,17 @@ bool PassSystem::WriteReloadPage(RequestInfo& request) {
       "<body onLoad=\"wp()\">\r\n"
       "</body></html>\r\n");
   return PublishGeneratedPage(request, page);
+}
+
+std::string PassSystem::PortalLink(const RequestInfo& request) {
+  // In the whole window: the link may be followed inside a frame.
+  return "\r\n<p><a href=\"./" + EscapeHtml(ReturnPageName(request)) +
+         "\" target=\"_top\">元のページに戻る（パスワード管理のログインはこちら）</a></p>";
+}
+
+bool PassSystem::WriteSessionEndedPage(RequestInfo& request) {
+  return WriteMessagePage(request,
+                          "\r\n<p>パスワード管理のログインが切れています（15分間使われなかったか、"
+                          "ログオフされたか、ログインしていません）。元のページでもう一度ログインしてください。</p>" +
+                              PortalLink(request));
 }

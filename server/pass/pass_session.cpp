@@ -45,6 +45,7 @@ bool PassSystem::StartSession() {
   WipeBytes(pool, sizeof pool);
   lastAccess = clock();
   cookiePending = 1;
+  ++sessionSerial_;
   return true;
 }
 
@@ -67,17 +68,26 @@ std::string PassSystem::TakeSessionCookie() {
   return sessionToken;
 }
 
+std::string PassSystem::SessionName() const {
+  return sessionToken.empty() ? std::string() : "pass-" + std::to_string(sessionSerial_);
+}
+
+bool PassSystem::CarriesSession(std::string_view cookie, std::string_view name) {
+  return !name.empty() && name == SessionName() && HasValidSession(cookie);
+}
+
 bool PassSystem::HasValidSession(std::string_view cookie) {
   // Each cookie named exactly "acc" is tried, not a longer name that ends
-  // in it; the browser may hold one per path. The token is the 100 bytes
-  // after the name, fewer where the text ends.
+  // in it; the browser may hold one per path. Its whole value must be the
+  // token: one with more after it is another value.
   size_t pos = 0;
   while (pos < cookie.size()) {
     while (pos < cookie.size() && cookie[pos] == ' ') ++pos;
     size_t end = cookie.find(';', pos);
     if (end == std::string_view::npos) end = cookie.size();
-    if (cookie.substr(pos, kCookieName.size()) == kCookieName &&
-        CheckSession(cookie.substr(pos + kCookieName.size(), kTokenLength)))
+    std::string_view pair = cookie.substr(pos, end - pos);
+    while (!pair.empty() && pair.back() == ' ') pair.remove_suffix(1);
+    if (pair.substr(0, kCookieName.size()) == kCookieName && CheckSession(pair.substr(kCookieName.size())))
       return true;
     pos = end + 1;
   }

@@ -74,27 +74,6 @@ bool ReadItem(StoreReader& reader, PassItem& item) {
   return true;
 }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// Order without regard to the case of single-byte letters; double-byte
-// characters compare as they are.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  bool trail = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (!trail) {
-      x = sjis::IsLeadByte(x) ? x : Lower(x);
-      y = sjis::IsLeadByte(y) ? y : Lower(y);
-    }
-    if (x != y) return x < y ? -1 : 1;
-    trail = !trail && sjis::IsLeadByte(static_cast<unsigned char>(a[i]));
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace
 
 PassItem::~PassItem() {
@@ -159,7 +138,7 @@ PassFolder* FindFolder(std::vector<PassFolder>& folders, std::string_view id) {
 
 void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder) {
   auto at = std::find_if(folders.begin(), folders.end(), [&](const PassFolder& f) {
-    return CompareNoCase(f.name, folder.name) > 0;
+    return sjis::CompareNoCase(f.name, folder.name) > 0;
   });
   folders.insert(at, std::move(folder));
 }
@@ -167,7 +146,7 @@ void InsertFolderByName(std::vector<PassFolder>& folders, PassFolder folder) {
 void InsertItemByName(PassFolder& folder, PassItem item) {
   item.Dir = folder.id;
   auto at = std::find_if(folder.items.begin(), folder.items.end(), [&](const PassItem& i) {
-    return CompareNoCase(i.ItemName, item.ItemName) > 0;
+    return sjis::CompareNoCase(i.ItemName, item.ItemName) > 0;
   });
   folder.items.insert(at, std::move(item));
 }

@@ -19,6 +19,18 @@ constexpr size_t kDigestCapacity = 64;
 constexpr char kSessionEnded[] =
     "パスワードマネージャーのログインが切れています（15分間使われなかったか、ログオフされました）。"
     "ページを開き直してログインしてから、もう一度お試しください。";
+// The longest clipboard delay the settings may ask for: a day.
+constexpr long kLongestClipboardSeconds = 86400;
+
+// ClipboardClearSeconds: a whole number of seconds, else the default.
+int ClipboardSeconds(std::string_view settingsText) {
+  std::string value;
+  if (!platform::FindProfileValue(settingsText, "PASS", "ClipboardClearSeconds", value) || value.empty() ||
+      value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+    return PassSystem::kClipboardClearSeconds;
+  long seconds = std::stol(value);
+  return seconds <= kLongestClipboardSeconds ? static_cast<int>(seconds) : PassSystem::kClipboardClearSeconds;
+}
 
 // A mode table entry that runs one operation of the module.
 template <int (PassSystem::*Operation)(const std::string&, RequestInfo&)>
@@ -39,6 +51,7 @@ void PassSystem::Start(std::string_view settingsText) {
   if (platform::FindProfileValue(settingsText, "PASS", "InitialRootPassword", value))
     initialRootPassword.swap(value);
   WipeString(value);
+  clipboardClearSeconds = ClipboardSeconds(settingsText);
   rootDigest.reserve(kDigestCapacity);
   sessionToken.reserve(kTokenLength);
   noContent = 0;
@@ -66,6 +79,12 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       {"ItemMove", Run<&PassSystem::MoveItem>},
       {"EditDir", Run<&PassSystem::RenameFolder>},
       {"DelDir", Run<&PassSystem::DeleteFolder>},
+      {"ReloadMgr", Run<&PassSystem::ReloadManager>},
+  };
+  // The pages a login post leads to, for anyone: they show no data.
+  static constexpr ModeEntry<PassSystem> kLoginPages[] = {
+      {"LoginFailed", Run<&PassSystem::WriteWrongPasswordPage>},
+      {"LoginPaused", Run<&PassSystem::WriteLoginPausedPage>},
   };
   std::string mode = GetParam(params, "mode", 5, kModeCapacity);
   if (mode.empty()) return 0;
@@ -73,24 +92,28 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
     // Only the redirect that answers a form post carries the cookie; a
     // login by a link would leave it for whichever post came next.
     if (request.method != "POST") return 0;
-    if (Login(params, request)) return 1;
-    return WriteMessagePage(request, loginFault_ ? kErrorMessage : kWrongPasswordMessage);
+    return AnswerLogin(params, request);
   }
   if (mode == "logoff") {
     EndSession();
     return 1;
   }
-  // Without a session the request is not ours: a link gets the page
-  // itself, a form the page that says why nothing was done.
-  if (!HasValidSession(request.cookie)) {
-    if (request.method == "POST") RefuseCommand(request, kSessionEnded);
-    return 0;
-  }
+  for (const ModeEntry<PassSystem>& entry : kLoginPages)
+    if (entry.mode == mode) return request.method == "GET" ? entry.run(*this, params, request) : 0;
+  const ModeEntry<PassSystem>* found = nullptr;
   for (const ModeEntry<PassSystem>& entry : kModes)
-    if (entry.mode == mode) {
-      if (entry.run(*this, params, request) != 0) return 1;
-      break;
-    }
+    if (entry.mode == mode) found = &entry;
+  // Without a session a form gets the page that says why nothing was done,
+  // a link of the manager the page that leads out of its frames.
+  if (!HasValidSession(request.cookie)) {
+    if (request.method == "POST") return RefuseCommand(request, kSessionEnded, TypedFields(params));
+    return found != nullptr && WriteSessionEndedPage(request) ? 1 : 0;
+  }
+  // A page kept after a form post goes only to this session.
+  request.pageSession = SessionName();
+  if (found != nullptr && found->run(*this, params, request) != 0) return 1;
+  // A refusal that says why is answered with its own page.
+  if (request.error.status != 0) return 0;
   return WriteMessagePage(request, kErrorMessage);
 }
 

@@ -21,6 +21,14 @@ class PassSystem {
   // A session ends this many seconds after the last request that used it.
   static constexpr std::time_t kSessionSeconds = 900;
   static constexpr size_t kTokenLength = 100;
+  // Wrong root passwords in a row that are tried without a pause; after
+  // them each try waits a pause that doubles from the first to the longest.
+  static constexpr int kFreeWrongLogins = 5;
+  static constexpr int64_t kFirstPauseMs = 1000;
+  static constexpr int64_t kLongestPauseMs = 60000;
+  // A copied text leaves the clipboard this long after the copy unless the
+  // settings say otherwise (PASS, ClipboardClearSeconds; 0 keeps it).
+  static constexpr int kClipboardClearSeconds = 30;
 
   PassSystem() = default;
   PassSystem(const PassSystem&) = delete;
@@ -28,7 +36,8 @@ class PassSystem {
   ~PassSystem();
 
   // Start-up state; the initial root password comes from the settings
-  // text (section PASS, key InitialRootPassword, "qzv" when missing).
+  // text (section PASS, key InitialRootPassword, "qzv" when missing), and
+  // so does the clipboard's delay (ClipboardClearSeconds).
   void Start(std::string_view settingsText);
 
   // The module entry: login and logoff for anyone, every other mode only
@@ -39,8 +48,18 @@ class PassSystem {
 
   // Opens the store with the digest of the posted password (the initial
   // one for an empty field) and starts a session; on success the request
-  // leads to the manager page. A failure leaves no session.
+  // leads to the manager page. A wrong password leaves the session, key
+  // and folders that were there.
   bool Login(const std::string& params, RequestInfo& request);
+  // The login form's post: refused at once during a pause, else the
+  // login; a wrong password leads to the page that says so, and counts
+  // towards the pause.
+  int AnswerLogin(const std::string& params, RequestInfo& request);
+  // The pages a login post leads to: a wrong password, a login paused.
+  int WriteWrongPasswordPage(const std::string& params, RequestInfo& request);
+  int WriteLoginPausedPage(const std::string& params, RequestInfo& request);
+  // Milliseconds until the login pause is over; 0 when logins are open.
+  int64_t LoginPauseLeftMs();
   // Enciphers the store anew under the posted "newpass". 0 when there is
   // none, no digest can be made, or the store cannot be written: the key
   // and the file then stay as they were.
@@ -55,6 +74,12 @@ class PassSystem {
   void EndSession();
   // Hands the session cookie to the next redirect, once.
   std::string TakeSessionCookie();
+  // The name of the current session, which a page generated for it
+  // carries; empty when there is none.
+  std::string SessionName() const;
+  // True when the cookie holds a valid session and that session is the
+  // one named (a page kept for it may be handed over).
+  bool CarriesSession(std::string_view cookie, std::string_view name);
 
   // The manager pages, each written in place of the requested page;
   // non-zero when written. WriteMainPage shows what nextMainView says
@@ -67,7 +92,9 @@ class PassSystem {
   int WriteNewItemPage(const std::string& params, RequestInfo& request);
   // A folder's items (parameter dir) and the item edit form (item, dir).
   int WritePreviewPage(const std::string& params, RequestInfo& request);
-  void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page);
+  int WriteFolderPreview(RequestInfo& request, const std::string& dir);
+  // iconFolder: the icon folder as a link from the page (IconFolderLink).
+  void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page, std::string_view iconFolder);
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
   void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
 
@@ -83,11 +110,18 @@ class PassSystem {
   int MoveItem(const std::string& params, RequestInfo& request);
 
   // Puts an item's ID, password or both on the clipboard and answers the
-  // GET with no content.
+  // GET with no content; when nothing reached the clipboard, with the page
+  // that says so and what to install.
   int CopyToClipboard(const std::string& params, RequestInfo& request);
-  // The text to the desktop clipboard through clipboardCommand, or the
-  // desktop's own helper when that is empty.
+  // The stored text to the desktop clipboard through clipboardCommand, or
+  // the desktop's own helper when that is empty; the clearing is set up.
   bool PutClipboardText(std::string_view text);
+  // Clears the clipboard when its time has come (nowMs on the monotonic
+  // clock); the milliseconds until the next clearing is due, or -1 when
+  // none waits.
+  int64_t RunClipboardTimer(int64_t nowMs);
+  // Clears a copied text now, if one waits (at the stop).
+  void ForgetClipboard();
 
   // The requested page's head with message after it, as the answer.
   bool WriteMessagePage(RequestInfo& request, std::string_view message);
@@ -95,6 +129,15 @@ class PassSystem {
   static void WriteFormStart(std::string& out, const std::string& page, std::string_view mode);
   // A page that reloads the whole window with the manager page.
   bool WriteReloadPage(RequestInfo& request);
+  // Mode "ReloadMgr": where a command sent by a link is redirected.
+  int ReloadManager(const std::string&, RequestInfo& request) { return WriteReloadPage(request); }
+  // A link of the manager followed without a session: the page that says
+  // the login has ended, with the way to the portal page in the whole
+  // window.
+  bool WriteSessionEndedPage(RequestInfo& request);
+  // The paragraph with the link back to the requested portal page (with
+  // its login form), opened in the whole window.
+  static std::string PortalLink(const RequestInfo& request);
 
   // The store file under the key rootDigest. LoadStore empties folders
   // first; without a file it opens a new store, for the initial root
@@ -114,13 +157,27 @@ class PassSystem {
   int cookiePending = 0;  // the next redirect carries sessionToken
   std::string sessionToken;
   std::time_t lastAccess = -1;  // -1: no session
-  int nextMainView = 0;         // what the main frame shows next
+  // What the main frame shows next: 0 nothing, 1 the new folder form, 2
+  // the new item form, 3 the folder nextMainFolder at its item
+  // nextMainItem (after a command that made, changed or moved it).
+  int nextMainView = 0;
+  std::string nextMainFolder;
+  std::string nextMainItem;
+  // Wrong root passwords in a row, the pause the last one began and when
+  // it ends (monotonic milliseconds).
+  int wrongLogins = 0;
+  int64_t loginPauseMs = 0;
+  int64_t loginPauseEndMs = 0;
+  // Seconds a copied text stays on the clipboard; 0 keeps it.
+  int clipboardClearSeconds = kClipboardClearSeconds;
   // The program (with its arguments, separated by blanks) that takes
   // copied text on its standard input; empty for the desktop's own.
   std::string clipboardCommand;
 
-  // Replaceable for tests: the clock of the session and the digest maker.
+  // Replaceable for tests: the clock of the session, the monotonic clock
+  // of the login pause and the clipboard, and the digest maker.
   std::time_t (*clock)() = platform::Now;
+  int64_t (*monotonicMs)() = platform::MonotonicMs;
   bool (*makeDigest)(std::string_view password, std::string& digest) = PasswordDigest;
 
  private:
@@ -133,12 +190,22 @@ class PassSystem {
   PassFolder* FindLinkedFolder(const std::string& params, std::string& hash);
   // A new identifier: MakeHash of the current local time in timeFormat.
   std::string MakeIdentifier(const char* timeFormat);
-  // Saves the changed model and writes the reload page; when the store
-  // cannot be saved, folders goes back to before and the result is 0.
+  // Saves the changed model and answers: a form with the reload page, a
+  // link with the redirect to it, so reloading repeats nothing. When the
+  // store cannot be saved, folders goes back to before and the result is 0.
   int FinishCommand(RequestInfo& request, std::vector<PassFolder>& before);
+  // The next manager shows the folder dir at the item hash.
+  void ShowItemNext(const std::string& dir, const std::string& hash);
+  // A wrong root password: counted, and a pause begins after enough.
+  void CountWrongLogin();
 
   // The last login failed for a reason other than the password (the store
   // could not be read, no token could be made): the error page, not the
   // wrong-password page, says so.
   bool loginFault_ = false;
+  // Numbers the sessions, so a page kept for one is never handed to the next.
+  uint64_t sessionSerial_ = 0;
+  // The copied text (UTF-8) while it waits to be cleared, and when.
+  std::string clipboardHeld_;
+  int64_t clipboardClearAtMs_ = -1;
 };

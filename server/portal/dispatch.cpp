@@ -14,7 +14,10 @@ int Memo(Portal& p, const std::string& params, RequestInfo& request) { return p.
 int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.cale.HandleRequest(params, request) != 0; }
 int Week(Portal& p, const std::string& params, RequestInfo& request) { return p.week.HandleRequest(params, request) != 0; }
 int Pass(Portal& p, const std::string& params, RequestInfo& request) { return p.pass.HandleRequest(params, request) != 0; }
-int EndSystem(Portal& p, const std::string&, RequestInfo&) { return p.HandleEndSystem(); }
+int Search(Portal& p, const std::string& params, RequestInfo& request) {
+  return p.search.HandleRequest(params, request, [&p](const search::TextVisitor& visit) { p.VisitSearchTexts(visit); });
+}
+int EndSystem(Portal& p, const std::string&, RequestInfo& request) { return p.HandleEndSystem(request); }
 
 struct Module {
   std::string_view name;
@@ -23,7 +26,7 @@ struct Module {
 
 constexpr Module kModules[] = {
     {"ToDo", ToDo}, {"Memo", Memo}, {"Cale", Cale},
-    {"Week", Week}, {"Pass", Pass}, {"ENDSYSTEM", EndSystem},
+    {"Week", Week}, {"Pass", Pass}, {"Search", Search}, {"ENDSYSTEM", EndSystem},
 };
 
 constexpr size_t kSystemCapacity = 12;

@@ -1,4 +1,4 @@
-// The portal: custom tag table, stop flag and the five modules.
+// The portal: custom tag table, stop flag and the modules.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "server/http/site.h"
 #include "server/memo/memo_system.h"
 #include "server/pass/pass_system.h"
+#include "server/search/search_system.h"
 #include "server/todo/todo_system.h"
 
 class Portal final : public Site, public TagBlocks {
@@ -29,9 +30,9 @@ class Portal final : public Site, public TagBlocks {
   // The same on a page held in memory.
   bool HasMarker(std::string_view page) const override;
   // Copies the page into sink with each recognised tag's block after it.
-  void RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) override;
+  void RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) override;
   // The same on a page held in memory.
-  void RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) override;
+  void RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) override;
   // Lowest slot from 1 to tagCount - 1 whose text equals tagText without
   // regard to case; -1 when none does.
   int FindTag(std::string_view tagText) const;
@@ -41,11 +42,19 @@ class Portal final : public Site, public TagBlocks {
   bool TakeNoContent() override;
   bool TakeSessionCookie(std::string& cookie) override;
   bool QuitRequested() const override { return quitRequested != 0; }
+  bool InSession(const RequestInfo& request, std::string_view session) override;
+  int64_t RunTimers(int64_t nowMs) override;
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
-  // The stop command: asks the user and raises quitRequested on Yes.
-  int HandleEndSystem();
+  // The stop command: asks the user; on Yes raises quitRequested and
+  // answers with the page that says Quintabelle has ended, on No with the
+  // redirect to the page itself.
+  int HandleEndSystem(RequestInfo& request);
+  // Every diary day, ToDo entry and memo, for the search.
+  void VisitSearchTexts(const search::TextVisitor& visit);
 
+  // The icon folder as a link from the page being rendered.
+  std::string iconFolderLink;
   CustomTagTable tags;
   int tagCount = 0;
   int quitRequested = 0;
@@ -54,4 +63,5 @@ class Portal final : public Site, public TagBlocks {
   MemoSystem memo;
   CaleSystem cale;
   WeekSystem week;
+  SearchSystem search;
 };

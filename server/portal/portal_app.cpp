@@ -1,6 +1,7 @@
 // Start-up in its fixed order, and the end of the program.
 #include "server/portal/portal_app.h"
 
+#include "platform/charset.h"
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "platform/profile.h"
@@ -22,9 +23,32 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-int Fail(const char* message) {
+int Fail(std::string_view message) {
   platform::ShowMessage(message);
   return 1;
+}
+
+constexpr char kBindFailed[] = "通信設定のバインドに失敗しました。\nQuintabelleは終了します。";
+
+// The bind message with the port and, where the system told it, the cause.
+std::string BindFailure(int port, platform::ListenError error) {
+  std::string number = std::to_string(port);
+  std::string message = std::string(kBindFailed) + "\n";
+  if (error == platform::ListenError::BindInUse)
+    return message + "ポート " + number +
+           " はほかのプログラムが使っています。そのプログラムを終了するか、設定ツールで別のポートを指定してください。";
+  if (error == platform::ListenError::BindDenied)
+    return message + "1024 未満のポート（" + number +
+           "）を開くには管理者の権限が必要です。設定ツールで 1024 以上のポート（8080 など）を指定してください。";
+  return message + "ポート " + number + " を開けませんでした。";
+}
+
+// The portal folder that could not be entered, named so the user can mend
+// the setting: serving from elsewhere would only answer 404 and leave a
+// data folder in the wrong place.
+std::string NoPortalFolder(const std::string& folder) {
+  return "ポータルのフォルダ「" + platform::ProgramFormOf(folder) +
+         "」に移動できません。フォルダがあるか、設定ファイルの MY_PORTAL_DIR を確かめてください。\nQuintabelleは終了します。";
 }
 
 }  // namespace
@@ -45,11 +69,9 @@ int PortalApp::Start() {
   settingsPath = platform::AbsolutePath(settingsPath);
 
   portalFolder = platform::ReadProfileString(settingsPath, "SYSTEM", "MY_PORTAL_DIR", "");
-  // The server goes on from where it stands when the folder cannot be entered.
-  if (sjis::EqualsNoCase(portalFolder, "exe"))
-    platform::ChangeDirectory(exeFolder);
-  else if (!portalFolder.empty())
-    platform::ChangeDirectory(portalFolder);
+  // Without the setting the server serves from where it stands.
+  std::string folder = sjis::EqualsNoCase(portalFolder, "exe") ? exeFolder : portalFolder;
+  if (!folder.empty() && !platform::ChangeDirectory(folder)) return Fail(NoPortalFolder(folder));
   int port = platform::ReadProfileInt(settingsPath, "SYSTEM", "HTTP_PORT", kDefaultPort);
 
   portal.Init(settingsPath);
@@ -63,13 +85,17 @@ int PortalApp::Start() {
     case platform::ListenError::Create:
       return Fail("通信用ソケットの作成に失敗しました。\nQuintabelleは終了します。");
     case platform::ListenError::Bind:
-      return Fail("通信設定のバインドに失敗しました。\nQuintabelleは終了します。");
+    case platform::ListenError::BindInUse:
+    case platform::ListenError::BindDenied:
+      return Fail(BindFailure(port, error));
     case platform::ListenError::Listen:
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
-  HttpServer server(portal);
-  if (!server.Run(listener))
-    return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
+  HttpServer server(portal, settingsPath);
+  bool served = server.Run(listener);
+  // A copied password does not outlive the server on the clipboard.
+  portal.pass.ForgetClipboard();
+  if (!served) return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");
   return 0;
 }
 

@@ -8,9 +8,10 @@
 
 void Portal::Init(const std::string& settingsPath) {
   quitRequested = 0;
-  // Failures show up later, as the modules' own file errors.
-  if (!platform::Exists(kDataFolder)) platform::MakeDirectory(kDataFolder);
-  if (!platform::Exists(kIconFolder)) platform::MakeDirectory(kIconFolder);
+  // Failures show up later, as the modules' own file errors. The data is
+  // this user's alone: a folder made by an older build is tightened too.
+  platform::MakePrivateDirectory(kDataFolder);
+  platform::MakePrivateDirectory(kIconFolder);
   RemoveLeftoverTemporaries();
 
   std::string settings;

@@ -1,5 +1,6 @@
 // The portal's side of page answers: templates with the module blocks,
 // and the password manager's requests for the answer's form.
+#include "server/core/page_path.h"
 #include "server/portal/custom_tags.h"
 #include "server/portal/portal.h"
 
@@ -9,12 +10,14 @@ bool Portal::HasCustomTags(platform::File& page) const {
 
 bool Portal::HasMarker(std::string_view page) const { return ::HasMarker(page, tags[kMarkerSlot]); }
 
-void Portal::RenderPage(platform::File& page, const std::string& pageName, RenderSink& sink) {
-  RenderTemplate(page, pageName, *this, sink);
+void Portal::RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) {
+  iconFolderLink = IconFolderLink(pagePath);
+  RenderTemplate(page, std::string(BaseName(pagePath)), *this, sink);
 }
 
-void Portal::RenderPage(std::string_view page, const std::string& pageName, RenderSink& sink) {
-  RenderTemplate(page, pageName, *this, sink);
+void Portal::RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) {
+  iconFolderLink = IconFolderLink(pagePath);
+  RenderTemplate(page, std::string(BaseName(pagePath)), *this, sink);
 }
 
 int Portal::FindTag(std::string_view tagText) const { return ::FindTag(tags, tagCount, tagText); }
@@ -38,3 +41,9 @@ bool Portal::TakeSessionCookie(std::string& cookie) {
   cookie = pass.TakeSessionCookie();
   return true;
 }
+
+bool Portal::InSession(const RequestInfo& request, std::string_view session) {
+  return pass.CarriesSession(request.cookie, session);
+}
+
+int64_t Portal::RunTimers(int64_t nowMs) { return pass.RunClipboardTimer(nowMs); }

@@ -8,6 +8,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/icon_list.h"
+#include "server/core/page_path.h"
 #include "server/core/portable_name.h"
 #include "server/core/sjis.h"
 #include "server/todo/icon_library.h"
@@ -28,6 +29,8 @@ constexpr char kBadName[] =
 constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
 constexpr char kNotAnImage[] =
     "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
+constexpr char kWrongExtension[] =
+    "ファイル名の拡張子が画像の種類と合いません。PNG は .png、GIF は .gif、JPEG は .jpg か .jpeg、BMP は .bmp、ICO は .ico、WebP は .webp で終わる名前にしてください。";
 constexpr char kNotWritten[] =
     "アイコンのフォルダー（QuintabelleData/Icon）に書き込めませんでした。ディスクの空きと書き込みの権限を確かめてください。";
 // What the file chooser offers first.
@@ -50,7 +53,7 @@ std::vector<platform::DirEntry> SearchIconFolder() {
   return found;
 }
 
-void AppendIconTable(std::string& out) {
+void AppendIconTable(std::string& out, std::string_view iconFolder) {
   out.append("\r\n<table bordar=1 align=\"center\">\r\n");
   std::vector<platform::DirEntry> found = SearchIconFolder();
   size_t next = 0;
@@ -61,7 +64,7 @@ void AppendIconTable(std::string& out) {
       if (!IsIconFile(found[next])) continue;
       std::string name = EscapeHtml(found[next].name);
       out.append("<td align=\"center\">");
-      out.append("<img src=\"./QuintabelleData/Icon/").append(name).append("\" alt=\"").append(name);
+      out.append("<img src=\"").append(iconFolder).append(name).append("\" alt=\"").append(name);
       out.append("\"><br>").append(name).append("\r\n</td>");
       ++cells;
     }
@@ -74,14 +77,9 @@ void AppendIconTable(std::string& out) {
 // typed the Windows way (never the second byte of a double-byte character).
 std::string_view FileNamePart(std::string_view path) {
   size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
+  for (size_t i = 0; i < path.size(); i += sjis::CharLength(path, i)) {
     char c = path[i];
-    if (c == '/' || c == '\\' || c == ':') {
-      start = i + 1;
-    } else if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size() && path[i + 1] != '/' &&
-               path[i + 1] != ':') {
-      ++i;
-    }
+    if (c == '/' || c == '\\' || c == ':') start = i + 1;
   }
   return path.substr(start);
 }
@@ -106,7 +104,7 @@ const UploadedFile* FindUpload(const RequestInfo& request, std::string_view fiel
 int WriteIconPreviewPage(RequestInfo& request) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
-  AppendIconTable(page);
+  AppendIconTable(page, IconFolderLink(request.filePath));
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }
@@ -137,6 +135,7 @@ int AddIcon(RequestInfo& request) {
   if (!IsPortableFileName(name)) return RefuseCommand(request, kNotPortableName);
   if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
+  if (!NamedAsItsImageType(name, file->content)) return RefuseCommand(request, kWrongExtension);
   // An icon of the same name is replaced whole or not at all.
   if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
     return FailCommand(request, kNotWritten);

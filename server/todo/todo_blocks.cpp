@@ -78,7 +78,7 @@ void AppendIconLinks(std::string& out, std::string_view pageName) {
   out.append("[<a href=\"./").append(pageName).append("?system=ToDo&mode=IconAddForm\">追加</a>]\r\n");
 }
 
-void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName) {
+void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName, std::string_view iconFolder) {
   for (const ToDoEntry& e : entries_) {
     out.append("\r\n<p><table border=1 width='100%' cellcpacing=0 cellpadding=2>");
     out.append("<tr><td style=\"border-style: solid;\">\r\n");
@@ -88,7 +88,7 @@ void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName) 
     out.append("</td></tr></table><table border=0><tr><td>\r\n");
     if (!e.icon.empty()) {
       std::string icon = EscapeHtml(e.icon);
-      out.append("<img src=\"./QuintabelleData/Icon/").append(icon);
+      out.append("<img src=\"").append(iconFolder).append(icon);
       out.append("\" alt=\"").append(icon).append("\">\r\n");
     }
     out.append("</td><td style=\"padding-left:20;\"><p>\r\n");

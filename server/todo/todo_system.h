@@ -22,7 +22,8 @@ class ToDoSystem {
   // Reports the failed save of the command in params on the request; 0.
   int ReportUnsaved(const std::string& params, RequestInfo& request) const;
 
-  void WriteListBlock1(std::string& out, const std::string& pageName);
+  // iconFolder: the icon folder as a link from the page (IconFolderLink).
+  void WriteListBlock1(std::string& out, const std::string& pageName, std::string_view iconFolder);
   void WriteListBlock2(std::string& out, const std::string& pageName);
   void WriteEntryFormBlock1(std::string& out, const std::string& pageName);
   void WriteEntryFormBlock2(std::string& out, const std::string& pageName);

@@ -1,8 +1,10 @@
 // Stopping the server from the demo page: the stop link asks, and the
-// answer decides whether the server ends after sending the page again.
+// answer decides whether the server ends, with a page that says so, or
+// goes on, with the browser back on the page.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { screenshot } from './demo_page.mjs';
 import { launchBrowser, startServer } from './server.mjs';
 
 const STOP_TEXT = 'Quintabelleの終了';
@@ -34,13 +36,15 @@ describe('stop link', { timeout: 60_000 }, () => {
     await browser?.close();
   });
 
-  test('answered Yes: the page comes back, then the server ends', async () => {
+  test('answered Yes: a page says Quintabelle has ended, then the server ends', async () => {
     const server = await startServer({ extraArgs: ['--answer', 'yes'] });
     try {
       const { page, response } = await clickStop(browser, server);
       assert.equal(response.status(), 200);
-      assert.match(page.url(), /index\.html\?system=ENDSYSTEM$/);
-      assert.equal(await page.getByRole('link', { name: STOP_TEXT }).count(), 1);
+      assert.equal(await page.locator('h1').textContent(), 'Quintabelleを終了しました');
+      assert.equal(await page.getByRole('link', { name: STOP_TEXT }).count(), 0);
+      assert.equal(await page.locator('img').count(), 0);
+      await screenshot(page, 'stop-ended');
       const { code } = await withTimeout(server.exited, 5000, 'server did not end');
       assert.equal(code, 0);
       assert.match(server.output().stderr, /Quintabelleを終了しますか？ yes/);
@@ -49,14 +53,16 @@ describe('stop link', { timeout: 60_000 }, () => {
     }
   });
 
-  test('answered No: the page comes back and the server goes on', async () => {
+  test('answered No: back on the page without the command, so a reload asks nothing', async () => {
     const server = await startServer({ extraArgs: ['--answer', 'no'] });
     try {
-      const { response } = await clickStop(browser, server);
-      assert.equal(response.status(), 200);
-      const again = await fetch(new URL('index.html', server.url));
-      assert.equal(again.status, 200);
-      assert.match(server.output().stderr, /Quintabelleを終了しますか？ no/);
+      const { page, response } = await clickStop(browser, server);
+      await page.waitForLoadState('load');
+      assert.ok(response.request().redirectedFrom(), 'answered with a redirect');
+      assert.match(page.url(), /\/index\.html$/);
+      assert.equal(await page.getByRole('link', { name: STOP_TEXT }).count(), 1);
+      await page.reload({ waitUntil: 'load' });
+      assert.equal(server.output().stderr.match(/Quintabelleを終了しますか？/g).length, 1);
     } finally {
       await server.stop();
     }

@@ -31,6 +31,7 @@ TEST_F(AnswersTest, PlainFileIsSentWithItsTypeAndLength) {
       "Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT\r\n"
       "Connection: close\r\n"
       "Content-Type: text/html\r\n"
+      "X-Content-Type-Options: nosniff\r\n"
       "\r\n"
       "<html>plain</html>\n");
   EXPECT_TRUE(std::regex_match(raw, shape)) << raw;
@@ -58,10 +59,11 @@ TEST_F(AnswersTest, NotFoundForMissingFoldersAndOutsidePaths) {
   portal.Write("QuintabelleData/inside.txt", "data");
   for (const char* target : {"/missing.html", "/", "/QuintabelleData", "/../etc/passwd",
                              "/QuintabelleData/../plain.html", "//etc/passwd", "/sub%2F..%2Fx"}) {
-    EXPECT_EQ(GetPage(target), "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found")
+    EXPECT_EQ(GetPage(target), StatusOnlyAnswer("404 Not Found"))
         << target;
   }
-  EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).body, "data");
+  // The data folder's files are never sent (see ServedFilesTest).
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).status, "HTTP/1.0 404 Not Found");
 }
 
 // The address without a page opens the folder's index.html, rendered, and
@@ -91,13 +93,13 @@ TEST_F(AnswersTest, FolderAddressesServeTheirIndexPage) {
 TEST_F(AnswersTest, OtherMethodsAreNotImplemented) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "get", "OPTIONS"}) {
     EXPECT_EQ(Exchange(port, std::string(method) + " /plain.html HTTP/1.1\r\n" + HostHeader() + "\r\n"),
-              "HTTP/1.0 501 Not Implemented\r\nContent-Type: text/html\r\n\r\n501 Not Implemented")
+              StatusOnlyAnswer("501 Not Implemented"))
         << method;
   }
 }
 
 TEST_F(AnswersTest, ForeignHostNamesAreForbidden) {
-  const std::string forbidden = "HTTP/1.0 403 Forbidden\r\nContent-Type: text/html\r\n\r\n403 Forbidden";
+  const std::string forbidden = StatusOnlyAnswer("403 Forbidden");
   for (const char* host : {"evil.example", "localhost.evil.example:80", "192.168.1.5"}) {
     EXPECT_EQ(Exchange(port, std::string("GET /plain.html HTTP/1.1\r\nHost: ") + host + "\r\n\r\n"),
               forbidden)
@@ -113,7 +115,7 @@ TEST_F(AnswersTest, ForeignHostNamesAreForbidden) {
 }
 
 TEST_F(AnswersTest, CrossSiteCommandsAreForbidden) {
-  const std::string forbidden = "HTTP/1.0 403 Forbidden\r\nContent-Type: text/html\r\n\r\n403 Forbidden";
+  const std::string forbidden = StatusOnlyAnswer("403 Forbidden");
   std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n";
   EXPECT_EQ(GetPage("/plain.html?system=ENDSYSTEM", "Sec-Fetch-Site: cross-site\r\n"), forbidden);
   EXPECT_EQ(GetPage("/plain.html?system=Cale", "Origin: http://evil.example\r\n"), forbidden);
@@ -129,13 +131,13 @@ TEST_F(AnswersTest, PostAnswers) {
   // No module takes these: an existing page gets no answer at all, a
   // missing one the not-found answer.
   EXPECT_EQ(PostTo("/plain.html", "system=Cale"), "");
-  EXPECT_EQ(PostTo("/none.html", ""), "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n404 Not Found");
+  EXPECT_EQ(PostTo("/none.html", ""), StatusOnlyAnswer("404 Not Found"));
   // Too large a form is refused unread, with a page that says so.
   Answer tooLarge = Split(Exchange(port, "POST /plain.html HTTP/1.1\r\n" + HostHeader() +
                                              "Content-Length: 16777217\r\n\r\n"));
   EXPECT_EQ(tooLarge.status, "HTTP/1.0 413 Payload Too Large");
   EXPECT_NE(tooLarge.body.find("送信された内容が大きすぎるため、受け取りませんでした"), std::string::npos);
-  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\">"), std::string::npos);
+  EXPECT_NE(tooLarge.body.find("<a href=\"./plain.html\" target=\"_top\">"), std::string::npos);
   EXPECT_TRUE(server.Running());
 }
 

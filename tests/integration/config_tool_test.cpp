@@ -129,7 +129,7 @@ TEST_F(ConfigTool, MissingFileIsCreatedWithTheSystemSection) {
 // The port is checked as the dialog checks its field.
 struct PortCase {
   const char* text;
-  const char* message;  // nullptr: accepted
+  const char8_t* message;  // nullptr: accepted, as the dialog says it
   const char* written;
 };
 
@@ -138,16 +138,16 @@ const PortCase kPorts[] = {
     {"65535", nullptr, "65535"},
     {" 080 ", nullptr, "80"},
     {"+443", nullptr, "443"},
-    {"", "Please enter an integer.", nullptr},
-    {"abc", "Please enter an integer.", nullptr},
-    {"80a", "Please enter an integer.", nullptr},
-    {"8 0", "Please enter an integer.", nullptr},
-    {"-", "Please enter an integer.", nullptr},
-    {"0x50", "Please enter an integer.", nullptr},
-    {"0", "Please enter an integer between 1 and 65535.", nullptr},
-    {"65536", "Please enter an integer between 1 and 65535.", nullptr},
-    {"-80", "Please enter an integer between 1 and 65535.", nullptr},
-    {"99999999999999999999", "Please enter an integer between 1 and 65535.", nullptr},
+    {"", u8"整数を入力してください。", nullptr},
+    {"abc", u8"整数を入力してください。", nullptr},
+    {"80a", u8"整数を入力してください。", nullptr},
+    {"8 0", u8"整数を入力してください。", nullptr},
+    {"-", u8"整数を入力してください。", nullptr},
+    {"0x50", u8"整数を入力してください。", nullptr},
+    {"0", u8"1 から 65535 までの整数を入力してください。", nullptr},
+    {"65536", u8"1 から 65535 までの整数を入力してください。", nullptr},
+    {"-80", u8"1 から 65535 までの整数を入力してください。", nullptr},
+    {"99999999999999999999", u8"1 から 65535 までの整数を入力してください。", nullptr},
 };
 
 TEST_F(ConfigTool, PortIsCheckedAndARefusedOneWritesNothing) {
@@ -160,12 +160,17 @@ TEST_F(ConfigTool, PortIsCheckedAndARefusedOneWritesNothing) {
     if (c.message == nullptr) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_NE(text.find(std::string("\r\nHTTP_PORT=") + c.written + "\r\n"), std::string::npos);
+      // It says what it wrote.
+      EXPECT_EQ(run.out, "quintabelle-config: wrote HTTP_PORT=" + std::string(c.written) +
+                             " and MY_PORTAL_DIR=/p to " + Settings() +
+                             "\nquintabelle-config: wrote the autostart entry " + EntryPath() + "\n");
       dir.Write("Quintabelle.ini", kOtherLines);
       std::remove(EntryPath().c_str());
       continue;
     }
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.err, std::string("quintabelle-config: ") + c.message + "\n");
+    EXPECT_EQ(run.err, "quintabelle-config: " + Utf8(c.message) + "\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(text, kOtherLines);
     EXPECT_FALSE(dir.Has("config/autostart/Quintabelle.desktop"));
   }
@@ -175,7 +180,7 @@ TEST_F(ConfigTool, FolderWithALineBreakIsRefused) {
   dir.Write("Quintabelle.ini", kOtherLines);
   ToolRun run = Run({"--settings", Settings(), "--portal-dir", "/p\n[CUSTOMTAG]"});
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("line break"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, Utf8(u8"quintabelle-config: フォルダの名前に改行は使えません。\n"));
   EXPECT_EQ(dir.Read("Quintabelle.ini"), kOtherLines);
 }
 
@@ -196,10 +201,13 @@ TEST_F(ConfigTool, AutostartEntryIsCreatedOverwrittenAndRemoved) {
             "[Desktop Entry]\nType=Application\nName=Quintabelle\nExec=" + ServerPath() +
                 "\nTerminal=false\n");
 
-  ASSERT_EQ(Run({"--startup", "off"}).status, 0);
+  ToolRun off = Run({"--startup", "off"});
+  ASSERT_EQ(off.status, 0);
+  EXPECT_EQ(off.out, "quintabelle-config: removed the autostart entry " + EntryPath() + "\n");
   EXPECT_FALSE(dir.Has("config/autostart/Quintabelle.desktop"));
   ToolRun again = Run({"--startup", "off"});
   EXPECT_EQ(again.status, 0) << "nothing to remove is no failure: " << again.err;
+  EXPECT_EQ(again.out, "quintabelle-config: no autostart entry to remove\n");
 }
 
 // Names from the command line and the environment are UTF-8, as the

@@ -50,7 +50,7 @@ class ErrorPageTest : public PortalServerTest {
               std::string::npos) << label;
     EXPECT_NE(answer.body.find(message), std::string::npos) << label << "\n" << answer.body;
     EXPECT_NE(answer.body.find("<p>何も保存されていません。</p>"), std::string::npos) << label;
-    EXPECT_NE(answer.body.find("<a href=\"./index.html\">元のページに戻る</a>"), std::string::npos) << label;
+    EXPECT_NE(answer.body.find("<a href=\"./index.html\" target=\"_top\">元のページに戻る</a>"), std::string::npos) << label;
     if (text.empty())
       EXPECT_EQ(answer.body.find("<textarea"), std::string::npos) << label;
     else

@@ -10,7 +10,7 @@ namespace qbtest {
 namespace {
 
 std::string Refused(const std::string& status) {
-  return "HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\n\r\n" + status;
+  return StatusOnlyAnswer(status);
 }
 
 class HostileRequestsTest : public PortalServerTest {
@@ -54,6 +54,22 @@ TEST_F(HostileRequestsTest, AreAnsweredBeforeAnyModuleRuns) {
       {"chunked body", "POST /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n10\r\n" + body + "\r\n0\r\n\r\n", Refused("411 Length Required")},
       {"chunked with a length", "POST /index.html HTTP/1.1\r\n" + host + "Content-Length: 16\r\nTransfer-Encoding: chunked\r\n\r\n" + body, Refused("411 Length Required")},
       {"cross-site post", "POST /index.html HTTP/1.1\r\n" + host + "SEC-FETCH-SITE: same-site\r\nContent-Length: 16\r\n\r\n" + body, Refused("403 Forbidden")},
+      // The request line is METHOD SP target SP HTTP/1.0 or HTTP/1.1, exactly.
+      {"method alone", "GET\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"no version", "GET " + stop + "\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"unknown version word", "GET " + stop + " FOO\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"version 9.9", "GET " + stop + " HTTP/9.9\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"version in small letters", "GET " + stop + " http/1.1\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"two blanks", "GET  " + stop + " HTTP/1.1\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"tab between words", "GET\t" + stop + " HTTP/1.1\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"blank after the version", "GET " + stop + " HTTP/1.1 \r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"a fourth word", "GET " + stop + " HTTP/1.1 x\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"control byte in the target", "GET " + stop + "\x01 HTTP/1.1\r\n" + host + "\r\n", Refused("400 Bad Request")},
+      // No header hides behind a line end that is a bare LF.
+      {"bare LF after the request line", "GET " + stop + " HTTP/1.1\n" + host + "\r\n", Refused("400 Bad Request")},
+      {"bare LF between headers", "GET " + stop + " HTTP/1.1\r\n" + host + "X-A: a\nHost: evil.example\r\n\r\n", Refused("400 Bad Request")},
+      {"bare LF blank line", "GET " + stop + " HTTP/1.1\r\n" + host + "\n", Refused("400 Bad Request")},
+      {"bare LFs only", "GET " + stop + " HTTP/1.0\n\n", Refused("400 Bad Request")},
   };
   const std::string store = portal.Read("QuintabelleData/ToDo.log");
   for (const auto& c : cases) {

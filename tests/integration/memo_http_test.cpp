@@ -22,7 +22,7 @@ class MemoHttpTest : public PortalServerTest {
   // A saved command's answer: back to the portal page.
   std::string Redirect() const {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-           "/index.html\r\nConnection: close\r\n\r\n";
+           "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
 };
 

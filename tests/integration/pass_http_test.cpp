@@ -3,6 +3,10 @@
 // clipboard copy, the root password change and the logoff.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <vector>
 
 #include "folder_watch.h"
@@ -12,19 +16,39 @@ namespace qbtest {
 namespace {
 
 const std::string kHead = "<html><head><title>Pass</title></head>\r\n<body>\r\n";
+const std::string kPortalLink =
+    "\r\n<p><a href=\"./index.html\" target=\"_top\">元のページに戻る（パスワード管理のログインはこちら）</a></p>";
+const std::string kWrongPage = kHead + "\r\n<p>パスワードが違います。</p>" + kPortalLink + "</body></html>";
+const std::string kEndedPage = kHead +
+                               "\r\n<p>パスワード管理のログインが切れています（15分間使われなかったか、"
+                               "ログオフされたか、ログインしていません）。元のページでもう一度ログインしてください。</p>" +
+                               kPortalLink + "</body></html>";
 
 class PassHttpTest : public PortalServerTest {
  protected:
   void SetUp() override {
-    portal.Write("index.html",
-                 "<!--qb-->\n<html><head><title>Pass</title></head>\n<body>\n<pass_show>\n</body></html>\n");
-    port = FreePort();
-    portal.Write("Quintabelle.ini",
-                 SettingsText(portal.Path(), port) + "[PASS]\r\nInitialRootPassword=open-sesame\r\n");
     // Copied text goes to a file: the helper takes it on its input.
     ServerOptions options;
     options.clipboardCommand = "tee " + portal.Path() + "/clip.txt";
+    Start(options);
+  }
+  void Start(const ServerOptions& options, const std::string& passSettings = "") {
+    portal.Write("index.html",
+                 "<!--qb-->\n<html><head><title>Pass</title></head>\n<body>\n<pass_show>\n</body></html>\n");
+    port = FreePort();
+    portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port) +
+                                        "[PASS]\r\nInitialRootPassword=open-sesame\r\n" + passSettings);
     ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
+  }
+  // Makes an item in the root folder from the fields (form-encoded, after
+  // ItemName); its hash, or "".
+  std::string CreateItem(const std::string& token, const std::string& name, const std::string& fields) {
+    EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=" + name + "&Dir=00000000" + fields + "&Memo=&Icon=", token),
+              Redirect("tmp"));
+    std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
+    size_t link = tree.find("\" target=\"mainFrame\"><span style=\"padding-left: 15px; font-size: smaller;\">" +
+                            name + "</span>");
+    return link == std::string::npos || link < 8 ? std::string() : tree.substr(link - 8, 8);
   }
   std::string Post(const std::string& body, const std::string& token = "") {
     std::string cookie = token.empty() ? "" : "Cookie: acc=" + token + "\r\n";
@@ -33,7 +57,7 @@ class PassHttpTest : public PortalServerTest {
   }
   std::string Redirect(const std::string& target) {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + target +
-           "\r\nConnection: close\r\n\r\n";
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
   // The token of a successful login's redirect; empty when it was not one.
   std::string Login(const std::string& password) {
@@ -50,6 +74,12 @@ class PassHttpTest : public PortalServerTest {
   std::string Page(const std::string& target, const std::string& token) {
     return Split(GetPage(target, "Cookie: theme=dark; acc=" + token + "; lang=ja\r\n")).body;
   }
+  // The page a form post of the session left at "tmp".
+  std::string Tmp(const std::string& token) { return Page("/tmp", token); }
+  std::string Copy(const std::string& what, const std::string& hash, const std::string& token) {
+    return GetPage("/index.html?system=Pass&mode=Copy&obj=" + what + "&item=" + hash + "&dir=00000000",
+                   "Cookie: acc=" + token + "\r\n");
+  }
   // Creates the item "Mail" (ID 山田, password "p&w") in the root folder,
   // answered with the page that reloads the manager; its hash, or "".
   std::string CreateMailItem(const std::string& token) {
@@ -57,7 +87,7 @@ class PassHttpTest : public PortalServerTest {
                    "&URL=&Memo=&Icon=",
                    token),
               Redirect("tmp"));
-    EXPECT_EQ(Split(GetPage("/tmp")).body.rfind("\r\n<html><head>\r\n", 0), 0u);
+    EXPECT_EQ(Tmp(token).rfind("\r\n<html><head>\r\n", 0), 0u);
     // The tree lists the item under its folder, opened this once.
     std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
     size_t link = tree.find("mode=PreviewItems&dir=00000000#");
@@ -72,31 +102,37 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
                             "<input type=hidden name=system value=\"Pass\">\r\n"),
             std::string::npos);
 
-  // The initial password is the configured one.
-  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("tmp"));
-  EXPECT_EQ(Split(GetPage("/tmp")).body, kHead + "\r\n<p>パスワードが違います。</p></body></html>");
+  // The initial password is the configured one. A wrong one leads to a
+  // page of its own address, which a reload shows again, with the way back
+  // to the login.
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("index.html?system=Pass&mode=LoginFailed"));
+  for (int reload = 0; reload < 2; ++reload)
+    EXPECT_EQ(Split(GetPage("/index.html?system=Pass&mode=LoginFailed")).body, kWrongPage);
   EXPECT_FALSE(portal.Has("tmp"));
   std::string token = Login("open-sesame");
   ASSERT_EQ(token.size(), 100u);
   EXPECT_FALSE(portal.Has("QuintabelleData/PasswordMgr.log"));
 
-  // With the session the manager's frameset comes; without it the portal
-  // page is sent.
+  // With the session the manager's frameset comes; without it, the page
+  // that says the login has ended, whose link leaves the frames.
   EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token)
                 .rfind("<html><head><title>Pass</title></head>\r\n\r\n<frameset ", 0),
             0u);
-  EXPECT_EQ(Split(GetPage("/index.html?system=Pass&mode=ShowMgr")).body, portalPage);
+  EXPECT_EQ(Split(GetPage("/index.html?system=Pass&mode=ShowMgr")).body, kEndedPage);
 
   // The root password change is posted and answered with the page that
   // reloads the manager.
   EXPECT_EQ(Post("system=Pass&mode=RootPassConfig&newpass=n3w&newpassrewrite=n3w", token), Redirect("tmp"));
-  std::string reload = Split(GetPage("/tmp")).body;
+  std::string reload = Tmp(token);
   EXPECT_EQ(reload.rfind("\r\n<html><head>\r\n<script language=\"JavaScript\">", 0), 0u) << reload;
   EXPECT_EQ(portal.Read("QuintabelleData/PasswordMgr.log").size(), 80u);
 
   // The cookie went out once: the next redirect has none.
   EXPECT_EQ(Post("system=Pass&mode=logoff"), Redirect("index.html"));
-  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token), portalPage);
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token), kEndedPage);
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowDir", token), kEndedPage);
+  // The portal page itself is untouched.
+  EXPECT_EQ(Split(GetPage("/index.html")).body, portalPage);
 
   EXPECT_EQ(Login("open-sesame"), "");
   EXPECT_EQ(Login(""), "");
@@ -116,15 +152,17 @@ TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
     std::string clipboard;
   } cases[] = {{"id", "\xE5\xB1\xB1\xE7\x94\xB0"}, {"pass", "p&w"}, {"idpass", "\xE5\xB1\xB1\xE7\x94\xB0p&w"}};
   for (const auto& c : cases) {
-    std::string answer = GetPage("/index.html?system=Pass&mode=Copy&obj=" + c.what + "&item=" + hash + "&dir=00000000",
-                                 "Cookie: acc=" + token + "\r\n");
-    EXPECT_EQ(answer, "HTTP/1.0 204 No Content\r\n\r\n") << c.what;
+    EXPECT_EQ(Copy(c.what, hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n") << c.what;
     EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.what;
   }
   // The next request is answered as usual.
   EXPECT_NE(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
             std::string::npos);
-  EXPECT_EQ(Page("/index.html?system=Pass&mode=ItemDel&dir=00000000&item=" + hash, token).rfind("\r\n<html>", 0), 0u);
+  // A command sent by a link is answered with the redirect to the page
+  // that reloads the manager, so a reload repeats nothing.
+  EXPECT_EQ(GetPage("/index.html?system=Pass&mode=ItemDel&dir=00000000&item=" + hash, "Cookie: acc=" + token + "\r\n"),
+            Redirect("index.html?system=Pass&mode=ReloadMgr"));
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ReloadMgr", token).rfind("\r\n<html>", 0), 0u);
   EXPECT_EQ(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
             std::string::npos);
 }
@@ -143,7 +181,8 @@ TEST_F(PassHttpTest, ItemEditPageNeverReachesTheDisk) {
   EXPECT_EQ(edit.status, "HTTP/1.0 200 OK");
   EXPECT_EQ(edit.headers["Content-Type"], "text/html");
   EXPECT_EQ(edit.headers["Content-Length"], std::to_string(edit.body.size()));
-  EXPECT_NE(edit.body.find("name=\"Password\" class=\"input_form\" value=\"p&amp;w\">"), std::string::npos)
+  EXPECT_NE(edit.body.find("name=\"Password\" class=\"input_form\" value=\"p&amp;w\">\r\n<label>"),
+            std::string::npos)
       << edit.body;
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
   EXPECT_FALSE(portal.Has("tmp"));
@@ -152,24 +191,77 @@ TEST_F(PassHttpTest, ItemEditPageNeverReachesTheDisk) {
 }
 
 // A form's page waits in memory for the one GET of "tmp" its redirect
-// leads to; after that, or after any other page, "tmp" is not found.
-TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOnly) {
+// leads to, from the same session; after that, after any other page, or
+// for a request without that session, "tmp" is not found.
+TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOfItsSessionOnly) {
   FolderWatch watch(portal.Path());
   ASSERT_TRUE(watch.Watching());
-  const std::string wrong = kHead + "\r\n<p>パスワードが違います。</p></body></html>";
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
+  // A post that shows the edit form (with the item's password).
+  const std::string edit = "system=Pass&mode=ShowItemEdit&dir=00000000&item=" + hash;
   EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
-  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("tmp"));
-  Answer page = Split(GetPage("/tmp"));
+  EXPECT_EQ(Post(edit, token), Redirect("tmp"));
+  Answer page = Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n"));
   EXPECT_EQ(page.status, "HTTP/1.0 200 OK");
   EXPECT_EQ(page.headers["Content-Type"], "text/html");
-  EXPECT_EQ(page.headers["Content-Length"], std::to_string(wrong.size()));
-  EXPECT_EQ(page.body, wrong);
-  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(page.headers["Content-Length"], std::to_string(page.body.size()));
+  EXPECT_NE(page.body.find("value=\"p&amp;w\""), std::string::npos);
+  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n")).status, "HTTP/1.0 404 Not Found");
 
-  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=qzv"), Redirect("tmp"));
+  // Another page in between lets it go.
+  EXPECT_EQ(Post(edit, token), Redirect("tmp"));
   EXPECT_EQ(Split(GetPage("/index.html")).status, "HTTP/1.0 200 OK");
-  EXPECT_EQ(Split(GetPage("/tmp")).status, "HTTP/1.0 404 Not Found");
+  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n")).status, "HTTP/1.0 404 Not Found");
+
+  // Without the session, or with another value, nothing of it is sent.
+  for (const std::string& cookie :
+       std::vector<std::string>{"", "Cookie: acc=" + token + "XYZ\r\n", "Cookie: acc=x\r\n"}) {
+    EXPECT_EQ(Post(edit, token), Redirect("tmp"));
+    Answer foreign = Split(GetPage("/tmp", cookie));
+    EXPECT_EQ(foreign.status, "HTTP/1.0 404 Not Found") << cookie;
+    EXPECT_EQ(foreign.body.find("p&amp;w"), std::string::npos) << cookie;
+  }
+  // Nor to a later session.
+  EXPECT_EQ(Post(edit, token), Redirect("tmp"));
+  std::string next = Login("open-sesame");
+  ASSERT_EQ(next.size(), 100u);
+  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n")).status, "HTTP/1.0 404 Not Found");
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
+}
+
+// A wrong password leaves the session that is open. After five in a row
+// each try must wait a pause, refused at once while it lasts, whatever the
+// password; the pause starts at 1 s, and the server serves meanwhile.
+TEST_F(PassHttpTest, WrongPasswordsPauseTheLoginButEndNoSession) {
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  const std::string failed = Redirect("index.html?system=Pass&mode=LoginFailed");
+  const std::string paused = Redirect("index.html?system=Pass&mode=LoginPaused");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Post("system=Pass&mode=login&rootpass=guess"), failed) << i;
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=guess"), paused);
+  // Refused without a try, the right password too.
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=open-sesame"), paused);
+  std::string page = Split(GetPage("/index.html?system=Pass&mode=LoginPaused")).body;
+  EXPECT_NE(page.find("（あと 1 秒）を過ぎてから、もう一度お試しください。"), std::string::npos) << page;
+  EXPECT_NE(page.find(kPortalLink), std::string::npos);
+  // The session goes on meanwhile.
+  EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token)
+                .rfind("<html><head><title>Pass</title></head>\r\n\r\n<frameset ", 0),
+            0u);
+
+  usleep(1100 * 1000);
+  // After the pause one more wrong password doubles it.
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=guess"), paused);
+  usleep(1100 * 1000);
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=open-sesame"), paused);
+  usleep(1000 * 1000);
+  std::string next = Login("open-sesame");
+  EXPECT_EQ(next.size(), 100u);
+  // A right one starts the count afresh.
+  EXPECT_EQ(Post("system=Pass&mode=login&rootpass=guess"), failed);
 }
 
 // A form sent after the session ended (15 minutes unused, a logoff, a
@@ -182,6 +274,82 @@ TEST_F(PassHttpTest, FormWithoutSessionIsAnsweredWithTheErrorPage) {
     EXPECT_NE(answer.body.find("ログイン"), std::string::npos) << answer.body;
   }
   EXPECT_FALSE(portal.Has("QuintabelleData/PasswordMgr.log"));
+}
+
+// The copy reaches the clipboard with the characters the user typed, and
+// leaves it again after the set delay; meanwhile the server serves.
+class PassClipboardTest : public PassHttpTest {
+ protected:
+  void SetUp() override {}
+  // Waits up to timeoutMs for the file to hold text; true when it did.
+  bool Holds(const std::string& file, const std::string& text, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+      if (portal.Has(file) && portal.Read(file) == text) return true;
+      usleep(50 * 1000);
+    }
+    return false;
+  }
+};
+
+TEST_F(PassClipboardTest, TheCopyCarriesCharactersAndIsClearedAfterTheDelay) {
+  ServerOptions options;
+  options.clipboardCommand = "tee " + portal.Path() + "/clip.txt";
+  Start(options, "ClipboardClearSeconds=1\r\n");
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  // The browser sends ü and é, which Shift-JIS lacks, as references.
+  std::string hash = CreateItem(token, "Mail", "&ID=a&Password=M%26%23252%3Bller-%26%23233%3B1&URL=");
+  ASSERT_EQ(hash.size(), 8u);
+  ASSERT_EQ(Copy("pass", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  EXPECT_EQ(portal.Read("clip.txt"), std::string("M\xC3\xBCller-\xC3\xA9" "1"));
+  // The server does not wait for the clearing.
+  EXPECT_EQ(Split(GetPage("/index.html")).status, "HTTP/1.0 200 OK");
+  usleep(600 * 1000);
+  EXPECT_EQ(portal.Read("clip.txt"), std::string("M\xC3\xBCller-\xC3\xA9" "1"));
+  // With a command of one's own, the clearing runs it with no input.
+  EXPECT_TRUE(Holds("clip.txt", "", 2000));
+}
+
+TEST_F(PassClipboardTest, ADesktopClipboardIsClearedOnlyWhileItHoldsTheCopy) {
+  // A stand-in for xclip: "-o" prints the clipboard, otherwise its input
+  // becomes the clipboard.
+  portal.Write("bin/xclip",
+               "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = -o ] && exec cat \"$QB_FAKE_CLIPBOARD\"; done\n"
+               "cat > \"$QB_FAKE_CLIPBOARD\"\n");
+  ASSERT_EQ(chmod((portal.Path() + "/bin/xclip").c_str(), 0755), 0);
+  ServerOptions options;
+  options.environment = {"PATH=" + portal.Path() + "/bin:" + getenv("PATH"), "DISPLAY=:97", "WAYLAND_DISPLAY=",
+                         "QB_FAKE_CLIPBOARD=" + portal.Path() + "/board.txt"};
+  Start(options, "ClipboardClearSeconds=1\r\n");
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
+
+  ASSERT_EQ(Copy("pass", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  EXPECT_EQ(portal.Read("board.txt"), "p&w");
+  EXPECT_TRUE(Holds("board.txt", "", 2500));
+
+  // What the user copied since stays.
+  ASSERT_EQ(Copy("id", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  EXPECT_EQ(portal.Read("board.txt"), Utf8(u8"山田"));
+  portal.Write("board.txt", "copied later");
+  usleep(1800 * 1000);
+  EXPECT_EQ(portal.Read("board.txt"), "copied later");
+}
+
+TEST_F(PassClipboardTest, ACopyThatReachesNoClipboardSaysWhatToInstall) {
+  ServerOptions options;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  Start(options);
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
+  Answer answer = Split(Copy("pass", hash, token));
+  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
+  for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command"})
+    EXPECT_NE(answer.body.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -114,8 +114,16 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   // Lock files go to the portal, and are removed with it.
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + portal};
+  for (const std::string& e : options.environment)
+    if (e.back() != '=') env.push_back(e);
+  auto replaced = [&](const char* entry) {
+    if (std::strncmp(entry, "XDG_RUNTIME_DIR=", 16) == 0) return true;
+    for (const std::string& e : options.environment)
+      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.push_back(*e);
+    if (!replaced(*e)) env.push_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -36,6 +36,8 @@ struct ServerOptions {
   std::string workingFolder;     // empty: the portal
   bool waitForPort = true;
   std::string clipboardCommand;  // empty: the desktop's own helper
+  // NAME=VALUE entries that replace the test's own (NAME= alone removes it).
+  std::vector<std::string> environment;
 };
 
 inline ServerOptions WithAnswer(const std::string& answer) {
@@ -82,6 +84,12 @@ std::string ReadAll(int fd, int timeoutMs, bool* closed = nullptr);
 
 // The UTF-8 form of a u8 literal as a byte string.
 inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// The whole short answer that refuses a request or finds nothing: status
+// line, type, nosniff, and the status as the body.
+inline std::string StatusOnlyAnswer(const std::string& status) {
+  return "HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\nX-Content-Type-Options: nosniff\r\n\r\n" + status;
+}
 
 // Header block and body of an answer.
 struct Answer {

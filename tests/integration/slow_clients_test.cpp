@@ -1,9 +1,11 @@
 // Clients that send or read slowly, or not at all, hold nobody else: the
 // server waits for all of them at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "portal_server.h"
@@ -93,16 +95,19 @@ TEST_F(SlowClientsTest, UnreadLargeAnswersHoldNobodyAndAreGivenUpAfterTenSeconds
   EXPECT_LT(TimedGet(), 1000);
 }
 
-TEST_F(SlowClientsTest, AnswerToTheStopIsSentWholeBeforeTheEnd) {
+TEST_F(SlowClientsTest, AnswersUnderWayAreSentWholeBeforeTheStopEnds) {
   const size_t size = 32 * 1024 * 1024;
   portal.Write("large.bin", std::string(size, 'L'));
   StartServer(WithAnswer("yes"));
   int fd = Connect(port);
   ASSERT_GE(fd, 0);
-  std::string request = "GET /large.bin?system=ENDSYSTEM HTTP/1.1\r\n" + HostHeader() + "\r\n";
+  std::string request = "GET /large.bin HTTP/1.1\r\n" + HostHeader() + "\r\n";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  SleepMs(300);
+  // The stop's own answer is the page that says Quintabelle has ended.
+  EXPECT_NE(Split(GetPage("/large.bin?system=ENDSYSTEM")).body.find("Quintabelle"), std::string::npos);
   SleepMs(1500);
-  EXPECT_TRUE(server.Running());  // still sending
+  EXPECT_TRUE(server.Running());  // still sending the large file
   bool closed = false;
   Answer answer = Split(ReadAll(fd, 10000, &closed));
   close(fd);
@@ -129,16 +134,46 @@ TEST_F(SlowClientsTest, ManyIdleConnectionsDoNotPushOutABrowsersRequest) {
   EXPECT_EQ(Split(ReadAll(browser, 5000)).body, "page");
   close(browser);
 
-  // Beyond 256 waiting connections, the one that waited longest without a
-  // byte goes first.
-  for (int i = 0; i < 10; ++i) {
+  for (int fd : idle) close(fd);
+}
+
+// Room for 1,024 waiting connections. Beyond that the incomplete request
+// open longest goes, but never one accepted less than a second ago: the
+// rest wait in the system's queue until one is old enough.
+TEST_F(SlowClientsTest, BeyondTheRoomTheRequestOpenLongestGoesButNeverAYoungOne) {
+  // Started first: the server raises its own limit where it is lower.
+  StartServer();
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < 2200) {
+    limit.rlim_cur = std::min<rlim_t>(2200, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur < 1100) GTEST_SKIP() << "this process may not open 1,100 sockets";
+  std::vector<int> idle;
+  long long start = NowMs();
+  // The oldest has sent part of its request; the others nothing.
+  int oldest = Connect(port);
+  ASSERT_GE(oldest, 0);
+  send(oldest, "GET /", 5, MSG_NOSIGNAL);
+  idle.push_back(oldest);
+  for (int i = 0; i < 1030; ++i) {
     int fd = Connect(port);
-    ASSERT_GE(fd, 0);
+    ASSERT_GE(fd, 0) << i;
     idle.push_back(fd);
   }
-  EXPECT_LT(TimedGet(), 1000);
+  // While all are younger than a second none is closed for the ones
+  // beyond the room, which wait in the queue. (On a busy machine the
+  // connecting itself may take that long: then there is nothing to see.)
   bool closed = false;
-  EXPECT_EQ(ReadAll(idle.front(), 2000, &closed), "");
+  if (MsSince(start) < 600) {
+    EXPECT_EQ(ReadAll(oldest, 200, &closed), "");
+    EXPECT_FALSE(closed);
+  }
+  SleepMs(1200);
+  // Now the oldest go, first the one open longest, and the newcomer is served.
+  EXPECT_LT(TimedGet(), 2000);
+  EXPECT_EQ(ReadAll(oldest, 2000, &closed), "");
   EXPECT_TRUE(closed);
   EXPECT_EQ(ReadAll(idle.back(), 200, &closed), "");
   EXPECT_FALSE(closed);

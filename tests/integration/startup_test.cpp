@@ -56,7 +56,46 @@ TEST(Startup, PortInUseEndsWithTheBindMessage) {
   ASSERT_TRUE(second.Start(portal.Path(), port, options));
   EXPECT_EQ(second.WaitExit(5000), 1);
   EXPECT_EQ(second.Stderr(),
-            Utf8(u8"quintabelle: 通信設定のバインドに失敗しました。\nQuintabelleは終了します。\n"));
+            Utf8(u8"quintabelle: 通信設定のバインドに失敗しました。\nQuintabelleは終了します。\nポート ") +
+                std::to_string(port) +
+                Utf8(u8" はほかのプログラムが使っています。そのプログラムを終了するか、設定ツールで別のポートを指定してください。\n"));
+}
+
+TEST(Startup, PortBelow1024WithoutRightsNamesTheCause) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any port";
+  TempFolder portal;
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), 81));
+  ServerProcess server;
+  ServerOptions options;
+  options.waitForPort = false;
+  ASSERT_TRUE(server.Start(portal.Path(), 81, options));
+  EXPECT_EQ(server.WaitExit(5000), 1);
+  EXPECT_NE(server.Stderr().find(Utf8(u8"1024 未満のポート（81）を開くには管理者の権限が必要です。")), std::string::npos)
+      << server.Stderr();
+}
+
+TEST(Startup, PortalFolderThatCannotBeEnteredEndsWithItsName) {
+  TempFolder start;
+  TempFolder settings;
+  int port = FreePort();
+  const std::string missing = start.Path() + Utf8(u8"/ない");
+  start.Write("file", "");
+  for (const std::string& folder : {missing, start.Path() + "/file"}) {
+    std::string text = SettingsText(folder, port);
+    settings.Write("Quintabelle.ini", text);
+    ServerProcess server;
+    ServerOptions options;
+    options.waitForPort = false;
+    options.workingFolder = start.Path();
+    options.settingsPath = settings.In("Quintabelle.ini");
+    ASSERT_TRUE(server.Start(start.Path(), port, options));
+    EXPECT_EQ(server.WaitExit(5000), 1);
+    EXPECT_EQ(server.Stderr(), Utf8(u8"quintabelle: ポータルのフォルダ「") + folder +
+                                   Utf8(u8"」に移動できません。フォルダがあるか、設定ファイルの MY_PORTAL_DIR を確かめてください。\n"
+                                        u8"Quintabelleは終了します。\n"));
+    EXPECT_FALSE(start.Has("QuintabelleData"));
+    EXPECT_EQ(Connect(port), -1);
+  }
 }
 
 TEST(Startup, PortalFolderAndDataFolders) {

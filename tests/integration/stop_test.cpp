@@ -16,21 +16,26 @@ class StopTest : public PortalServerTest {
   const std::string kQuestion = Utf8(u8"quintabelle: Quintabelleを終了しますか？");
 };
 
-TEST_F(StopTest, AnswerNoKeepsServingAndSendsThePage) {
+TEST_F(StopTest, AnswerNoKeepsServingAndLeadsBackToThePage) {
   StartServer(WithAnswer("no"));
   EXPECT_EQ(Split(GetPage("/index.html")).body, kPage);
-  Answer answer = Split(GetPage("/index.html?system=ENDSYSTEM"));
-  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
-  EXPECT_EQ(answer.body, kPage);
+  // The redirect leaves the stop command out of the address: a reload
+  // does not ask again.
+  EXPECT_EQ(GetPage("/index.html?system=ENDSYSTEM"),
+            "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
+                "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n");
   EXPECT_NE(server.Stderr().find(kQuestion + " no"), std::string::npos);
   EXPECT_TRUE(server.Running());
   EXPECT_EQ(Split(GetPage("/index.html")).body, kPage);
 }
 
-TEST_F(StopTest, AnswerYesSendsThePageThenEnds) {
+TEST_F(StopTest, AnswerYesSaysQuintabelleHasEndedThenEnds) {
   StartServer(WithAnswer("yes"));
   Answer answer = Split(GetPage("/index.html?system=ENDSYSTEM"));
-  EXPECT_EQ(answer.body, kPage);
+  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(answer.headers["Content-Type"], "text/html");
+  EXPECT_NE(answer.body.find("<h1>Quintabelleを終了しました</h1>"), std::string::npos);
+  EXPECT_EQ(answer.body.find("ENDSYSTEM"), std::string::npos);
   EXPECT_EQ(server.WaitExit(5000), 0);
   EXPECT_NE(server.Stderr().find(kQuestion + " yes"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "portal_server.h"
 
@@ -24,7 +25,7 @@ class StoredDataTest : public PortalServerTest {
   }
   std::string Redirect() const {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-           "/index.html\r\nConnection: close\r\n\r\n";
+           "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
   // The text area of a day's entry page.
   std::string DayText(int day) {
@@ -135,6 +136,28 @@ TEST_F(StoredDataTest, JapaneseMemoNameListsOpensAndIsUtf8OnDisk) {
             Redirect());
   EXPECT_EQ(portal.Read("古いメモ.txt"), "new");
   EXPECT_FALSE(portal.Has(Utf8(u8"古いメモ.txt")));
+}
+
+// A lead byte starts a character only before a valid trail byte: before
+// "<" or a quote it stands alone, and the markup after it stays text, in
+// the ToDo list and in the calendar's title attribute alike.
+TEST_F(StoredDataTest, StrayLeadBytesCannotOpenMarkup) {
+  StartServer();
+  EXPECT_EQ(Post("system=ToDo&mode=regist&table=WRITE1&comment=%81%3Cimg/src=x/onerror=alert(77)//%81%3E"
+                 "&color=%23FFFFFF&icon="),
+            Redirect());
+  std::time_t now = std::time(nullptr);
+  std::tm today;
+  localtime_r(&now, &today);
+  EXPECT_EQ(Post("system=Cale&mode=regist&year=" + std::to_string(today.tm_year + 1900) +
+                 "&month=" + std::to_string(today.tm_mon + 1) + "&day=" + std::to_string(today.tm_mday) +
+                 "&comment=%81%22onmouseover=%22alert(78)"),
+            Redirect());
+  std::string page = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(page.find("<img/src=x"), std::string::npos);
+  EXPECT_NE(page.find("\x81&lt;img/src=x/onerror=alert(77)//\x81&gt;"), std::string::npos);
+  EXPECT_EQ(page.find("\"onmouseover="), std::string::npos);
+  EXPECT_NE(page.find("\x81&quot;onmouseover=&quot;alert(78)"), std::string::npos);
 }
 
 }  // namespace

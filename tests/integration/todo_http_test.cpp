@@ -1,6 +1,7 @@
 // The ToDo list over HTTP: posted entries, list links, the edit page, the
 // icon import, and the store across a restart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,7 @@ class ToDoHttpTest : public PortalServerTest {
   }
   std::string Redirect(const std::string& page) {
     return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + page +
-           "\r\nConnection: close\r\n\r\n";
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
   }
   // The comments of the list, in order, from the rendered page.
   std::string Listed(const std::string& target = "/index.html") {
@@ -193,6 +194,34 @@ TEST_F(IconUploadTest, NoFileIsReadFromAPathAndNonImagesAreNotStored) {
   // Exactly 1 MiB is allowed.
   EXPECT_EQ(Upload("max.png", kPng + std::string(1024 * 1024 - kPng.size(), 'x')), Redirect("index.html"));
   EXPECT_EQ(Icons(), std::vector<std::string>{"max.png"});
+}
+
+// An icon's name must say the image type its bytes show: "x.html" with a
+// PNG's first bytes would otherwise be served as a page of this origin,
+// next to the password manager.
+TEST_F(IconUploadTest, NameMustEndInTheExtensionOfItsImageType) {
+  StartServer();
+  for (const char* name : {"x.html", "x.htm", "x.svg", "x.png.html", "x", "x.gif", "x.jpg", "x.png "}) {
+    Answer answer = Split(Upload(name, kPng));
+    EXPECT_EQ(answer.status, "HTTP/1.0 400 Bad Request") << name;
+    EXPECT_NE(answer.body.find("ファイル名の拡張子が画像の種類と合いません。"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(Icons().empty());
+  // Any case of the right extension is taken, and the icon goes out as
+  // the image it is, saved for this user alone.
+  EXPECT_EQ(Upload("Shot.PNG", kPng), Redirect("index.html"));
+  EXPECT_EQ(Upload("photo.JPeg", "\xFF\xD8\xFF\xE0"), Redirect("index.html"));
+  Answer icon = Split(GetPage("/QuintabelleData/Icon/Shot.PNG"));
+  EXPECT_EQ(icon.body, kPng);
+  EXPECT_EQ(icon.headers["Content-Type"], "image/png");
+  EXPECT_EQ(icon.headers["X-Content-Type-Options"], "nosniff");
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/photo.JPeg")).headers["Content-Type"], "image/jpeg");
+  struct stat st;
+  ASSERT_EQ(stat(portal.In("QuintabelleData/Icon/Shot.PNG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // One an older build took under a page's name never goes out as a page.
+  portal.Write("QuintabelleData/Icon/old.html", kPng);
+  EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/old.html")).headers["Content-Type"], "application/octet-stream");
 }
 
 }  // namespace

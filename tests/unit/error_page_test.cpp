@@ -16,7 +16,7 @@ TEST(ErrorPage, StatusLineLengthAndPage) {
   std::string page = ErrorPage(request.error, "index.html");
   EXPECT_EQ(answer.rfind("HTTP/1.0 400 Bad Request\r\nContent-Length: " + std::to_string(page.size()) +
                              "\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\nConnection: close\r\n"
-                             "Content-Type: text/html\r\n\r\n",
+                             "Content-Type: text/html\r\nX-Content-Type-Options: nosniff\r\n\r\n",
                          0),
             0u);
   EXPECT_TRUE(answer.ends_with(page));
@@ -35,7 +35,7 @@ TEST(ErrorPage, TextsAndNamesCannotAddMarkup) {
   EXPECT_NE(page.find("<textarea readonly cols=80 rows=12>\r\n\r\nfirst line empty\r\n&lt;/textarea&gt;&lt;script&gt;"
                       "</textarea>"),
             std::string::npos);
-  EXPECT_NE(page.find("<a href=\"./a&quot;b.html\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./a&quot;b.html\" target=\"_top\">"), std::string::npos);
 }
 
 }  // namespace

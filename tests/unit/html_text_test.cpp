@@ -104,8 +104,10 @@ TEST(PassedReferenceLength, PassesWellFormedReferencesToCharactersOutsideTheCode
       EXPECT_EQ(EscapeTextArea(c.text), escaped) << c.text;
     }
   }
-  // Names stay text: they are not typed texts.
-  EXPECT_EQ(EscapeHtml("&#128512;.txt"), "&amp;#128512;.txt");
+  // Names and form field values show the character as well, and an
+  // attribute keeps its quotes escaped.
+  EXPECT_EQ(EscapeHtml("&#128512;\".txt"), "&#128512;&quot;.txt");
+  EXPECT_EQ(EscapeHtml("&#60;&#38;"), "&amp;#60;&amp;#38;");
   // References among other text, one after the other, and behind an "&".
   EXPECT_EQ(TextToHtml("&&#128512;&#128512;&amp;"), "&amp;&#128512;&#128512;&amp;amp;");
   EXPECT_EQ(TextToHtml("あ&#128512;\r\nい"), "あ&#128512;<br>い");

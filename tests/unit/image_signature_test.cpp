@@ -39,4 +39,26 @@ TEST(HasImageSignature, KnowsEachFormatByItsFirstBytes) {
   for (const auto& c : cases) EXPECT_EQ(HasImageSignature(c.content), c.image) << c.content;
 }
 
+// The name must say the image type the bytes show, in any case.
+TEST(NamedAsItsImageType, ExtensionMustMatchTheBytes) {
+  const std::string png = Bytes("\x89PNG\r\n\x1A\n", 8, 64);
+  const std::string jpeg = Bytes("\xFF\xD8\xFF\xE0", 4, 32);
+  const std::string ico = Bytes("\0\0\1\0\1\0", 6, 22);
+  const struct {
+    const char* name;
+    const std::string& content;
+    bool named;
+  } cases[] = {
+      {"a.png", png, true},        {"A.PNG", png, true},        {"x.html", png, false},
+      {"a.png.html", png, false},  {"a.html.png", png, true},   {"png", png, false},
+      {"a.gif", png, false},       {"a.jpg", jpeg, true},       {"a.JPEG", jpeg, true},
+      {"a.jpe", jpeg, false},      {"a.png", jpeg, false},      {"fav.ico", ico, true},
+      {"fav.svg", ico, false},     {"a.png", "<html>", false},  {"a.", png, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamedAsItsImageType(c.name, c.content), c.named) << c.name;
+  EXPECT_TRUE(NamedAsItsImageType("a.gif", "GIF89a..."));
+  EXPECT_TRUE(NamedAsItsImageType("a.bmp", Bytes("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18, 60)));
+  EXPECT_TRUE(NamedAsItsImageType("a.WebP", Bytes("RIFF\x24\0\0\0WEBPVP8 ", 16)));
+}
+
 }  // namespace

@@ -194,23 +194,26 @@ TEST_F(MemoTest, ListLinksOpenTheirMemoForEveryName) {
   }
 }
 
-TEST_F(MemoTest, MemoPageSaveReplacesItsOwnMemoOnly) {
+TEST_F(MemoTest, MemoPageSaveReplacesOrRenamesItsOwnMemoOnly) {
   testing::internal::CaptureStderr();
   portal.Write("a b.txt", "A");
   portal.Write("other.txt", "O");
   // The page of "a b.txt" posts its name (a blank as "+") and the subject.
   EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=a+b.txt&comment=A2"), 1);
   EXPECT_EQ(portal.Read("a b.txt"), "A2");
-  // A changed subject saves beside it, never over another memo.
+  // A changed subject renames it: the old name is gone, no copy is left.
   EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=new&comment=N"), 1);
   EXPECT_EQ(portal.Read("new.txt"), "N");
-  EXPECT_EQ(Run("system=Memo&mode=rewrite&name=a+b.txt&subject=other.txt&comment=X"), 1);
+  EXPECT_FALSE(portal.Has("a b.txt"));
+  // Never over another memo: the next free name.
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&name=new.txt&subject=other.txt&comment=X"), 1);
   EXPECT_EQ(portal.Read("other.txt"), "O");
   EXPECT_EQ(portal.Read("other (2).txt"), "X");
-  EXPECT_EQ(portal.Read("a b.txt"), "A2");
+  EXPECT_FALSE(portal.Has("new.txt"));
   // A post without the page's name is a new memo.
-  EXPECT_EQ(Run("system=Memo&mode=rewrite&subject=a+b.txt&comment=Y"), 1);
-  EXPECT_EQ(portal.Read("a b (2).txt"), "Y");
+  EXPECT_EQ(Run("system=Memo&mode=rewrite&subject=other+(2).txt&comment=Y"), 1);
+  EXPECT_EQ(portal.Read("other (2) (2).txt"), "Y");
+  EXPECT_EQ(portal.Read("other (2).txt"), "X");
   testing::internal::GetCapturedStderr();
 }
 

@@ -3,6 +3,9 @@
 // entry on a temporary portal folder at a fixed time.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/file.h"
 #include "server/calendar/local_date.h"
 #include "server/core/html_text.h"
@@ -73,6 +76,10 @@ class PassManagerTest : public qbtest::PortalFolderTest {
     std::string text = method == "GET" ? "/index.html?" + params : params;
     int result = pass.HandleRequest(text, request);
     page = qbtest::GeneratedPage(request);
+    filePath = request.filePath;
+    redirect = request.redirectToPage;
+    error = request.error;
+    pageSession = request.pageSession;
     return result;
   }
   int Get(const std::string& query) { return Run(query, "GET"); }
@@ -90,10 +97,20 @@ class PassManagerTest : public qbtest::PortalFolderTest {
     }
     return text;
   }
-  // Runs a command that must succeed with the reload page.
+  // Runs a command that must succeed: a form with the reload page, a link
+  // with the redirect to the address that gives it, so a reload repeats
+  // nothing.
   void Command(const std::string& params, const std::string& method = "POST") {
     ASSERT_EQ(Run(params, method), 1) << params;
-    ASSERT_EQ(page, kReloadPage) << params;
+    if (method == "GET") {
+      ASSERT_TRUE(redirect) << params;
+      ASSERT_EQ(filePath, "index.html?system=Pass&mode=ReloadMgr") << params;
+      ASSERT_EQ(page, "") << params;
+      ASSERT_EQ(Show("ReloadMgr"), kReloadPage);
+    } else {
+      ASSERT_FALSE(redirect) << params;
+      ASSERT_EQ(page, kReloadPage) << params;
+    }
   }
   void AddFolder(const std::string& name) { Command("system=Pass&mode=CreateNewDir&newdir=" + name); }
   void AddItem(const std::string& name, const std::string& dir = kGeneral, const std::string& rest = "") {
@@ -103,6 +120,10 @@ class PassManagerTest : public qbtest::PortalFolderTest {
   PassSystem pass;
   std::string cookie;
   std::string page;
+  std::string filePath;
+  bool redirect = false;
+  CommandError error;
+  std::string pageSession;
 };
 
 // ---- Manager pages --------------------------------------------------------
@@ -146,9 +167,14 @@ const std::string kTreeStart =
     "    }\r\n"
     "  }\r\n}\r\n// -->\r\n</SCRIPT>\r\n";
 
+// A folder with items opens its list in place; one without opens its page
+// on the right, where it can be renamed or deleted.
 std::string TreeFolder(const std::string& id, const std::string& name, bool open, const std::string& items) {
-  return "\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n<a href=\"javascript:linklist('link_" + id +
-         "')\" target=\"_self\">□" + name + "</a><br>\r\n<div ID=\"link_" + id + "\" style=\"display:" +
+  std::string link = items.empty()
+                         ? "<a href=\"./index.html?system=Pass&mode=PreviewItems&dir=" + id + "\" target=\"mainFrame\">"
+                         : "<a href=\"javascript:linklist('link_" + id + "')\" target=\"_self\">";
+  return "\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n" + link + "□" + name +
+         "</a><br>\r\n<div ID=\"link_" + id + "\" style=\"display:" +
          (open ? "block" : "none") + ";\">\r\n" + items + "</div>\r\n</p>\r\n";
 }
 
@@ -181,6 +207,21 @@ const std::string kNewFolderPage =
     "</td></tr></table></form>\r\n" +
     kEnd;
 
+// The password controls beside the password field (the show/hide switch
+// and the generator) are all the item forms add to their fixed bytes.
+const std::string kControlsStart = "\r\n<label><input type=\"checkbox\" id=\"pwShow\" checked ";
+const std::string kControlsEnd = "</script>\r\n";
+
+std::string WithoutControls(const std::string& page) {
+  size_t start = page.find(kControlsStart);
+  size_t end = page.find(kControlsEnd, start == std::string::npos ? 0 : start);
+  if (start == std::string::npos || end == std::string::npos) return "(no password controls) " + page;
+  std::string controls = page.substr(start, end + kControlsEnd.size() - start);
+  // Nothing of them is posted: no control has a name.
+  if (controls.find(" name=") != std::string::npos) return "(a control has a name) " + page;
+  return page.substr(0, start) + page.substr(end + kControlsEnd.size());
+}
+
 std::string NewItemPage(const std::string& folderOptions) {
   return kHead +
          "\r\n<h2>[アイテムの新規作成]</h2>\r\n<p>*は必須項目です。</p>\r\n"
@@ -209,7 +250,7 @@ std::string NewItemPage(const std::string& folderOptions) {
          kEnd;
 }
 
-TEST_F(PassManagerTest, TheMainFrameShowsTheFormJustUsedOnce) {
+TEST_F(PassManagerTest, TheMainFrameShowsTheFormJustUsedOnceOrTheItemJustChanged) {
   EXPECT_EQ(Show("ShowMain"), kHead + kEnd);
   EXPECT_EQ(Show("ShowCreateNewDir"), kNewFolderPage);
   AddFolder("%22Q%22");
@@ -218,10 +259,27 @@ TEST_F(PassManagerTest, TheMainFrameShowsTheFormJustUsedOnce) {
 
   const std::string items = NewItemPage("<option value=\"" + kFolderId + "\">&quot;Q&quot;\r\n" +
                                         "<option value=\"00000000\">一般\r\n");
-  EXPECT_EQ(Show("ShowCreateNewItem"), items);
+  EXPECT_EQ(WithoutControls(Show("ShowCreateNewItem")), items);
+  // After a new item, an edit and a move the main frame shows the item in
+  // its folder, scrolled to its anchor, once.
+  const std::string frame = "<frame name=\"mainFrame\" src=\"./index.html?system=Pass&mode=ShowMain";
   AddItem("x");
-  EXPECT_EQ(Show("ShowMain"), items);
+  EXPECT_NE(Show("ShowMgr").find(frame + "#" + kItemHash + "\">\r\n"), std::string::npos);
+  const std::string inGeneral = Show("PreviewItems&dir=00000000");
+  EXPECT_NE(inGeneral.find("<b>x</b>"), std::string::npos);
+  EXPECT_EQ(Show("ShowMain"), inGeneral);
+  EXPECT_NE(Show("ShowMgr").find(frame + "\">\r\n"), std::string::npos);
   EXPECT_EQ(Show("ShowMain"), kHead + kEnd);
+
+  Command("system=Pass&mode=ItemEdit&Hash=" + kItemHash + "&OldDir=00000000&ItemName=y&Dir=" + kFolderId +
+          "&Memo=&Icon=");
+  const std::string inQ = Show("PreviewItems&dir=" + kFolderId);
+  EXPECT_NE(inQ.find("<b>y</b>"), std::string::npos);
+  EXPECT_EQ(Show("ShowMain"), inQ);
+  Command("system=Pass&mode=ItemMove&item=" + kItemHash + "&dir=" + kFolderId + "&moveto=00000000", "GET");
+  EXPECT_EQ(Show("ShowMain"), Show("PreviewItems&dir=00000000"));
+  EXPECT_EQ(Show("ShowMain"), kHead + kEnd);
+
   // Any other command leaves the main frame empty.
   AddFolder("y");
   EXPECT_EQ(Show("ShowMain"), kNewFolderPage);
@@ -369,47 +427,87 @@ TEST_F(PassManagerTest, PostedFieldsAreDecodedExceptTheIcon) {
   EXPECT_EQ(pass.folders[0].items[1].Memo, "a b\r\nc%");
 }
 
-TEST_F(PassManagerTest, AFailedCommandChangesNothingAndShowsTheErrorPage) {
+TEST_F(PassManagerTest, AFailedCommandChangesNothingAndARefusedOneSaysWhy) {
   AddItem("keep");
   const std::string before = Model();
   const std::string file = portal.Read(kStore);
   const std::string item = "&item=" + kItemHash + "&dir=00000000";
   const std::string fields = "&Dir=00000000&ID=&Password=&URL=&Memo=&Icon=";
+  const std::string gone = "選ばれたフォルダが見つかりません（削除されたのかもしれません）。フォルダを選び直してください。";
+  const std::string twoBytes128 = [] {
+    std::string a;
+    for (int i = 0; i < 128; ++i) a += "%82%A0";  // あ
+    return a;
+  }();
+  // A refusal names the field and its limit; other failures (a link that
+  // no longer fits) get the error page.
   const struct {
     std::string params;
     std::string method;
+    std::string refusal;
   } cases[] = {
-      {"system=Pass&mode=CreateNewDir&newdir=", "POST"},
-      {"system=Pass&mode=CreateNewDir", "POST"},
-      {"system=Pass&mode=CreateNewDir&newdir=" + std::string(256, 'n'), "POST"},
-      {"system=Pass&mode=CreateNewDir&newdir=%5Bitm%5D", "POST"},  // would end the folder list
-      {"system=Pass&mode=EditDir&dir=99999999&dirname=x", "POST"},
-      {"system=Pass&mode=EditDir&dir=00000000&dirname=", "POST"},
-      {"system=Pass&mode=DelDir", "GET"},
-      {"system=Pass&mode=CreateNewItem&ItemName=" + fields, "POST"},
-      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=99999999&Memo=&Icon=", "POST"},
-      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=00000000&Icon=", "POST"},  // no memo
-      {"system=Pass&mode=CreateNewItem&ItemName=x&ID=a%0D%0Ab" + fields, "POST"},  // not one line
-      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=00000000&Memo=%3C--EOM--%3E&Icon=", "POST"},
-      {"system=Pass&mode=CreateNewItem&ItemName=x&Password=" + std::string(256, 'p') + fields, "POST"},
-      {"system=Pass&mode=ItemEdit&Hash=" + kItemHash + "&OldDir=99999999&ItemName=x" + fields, "POST"},
+      {"system=Pass&mode=CreateNewDir&newdir=", "POST", "フォルダ名を入力してください。"},
+      {"system=Pass&mode=CreateNewDir", "POST", "フォルダ名を入力してください。"},
+      {"system=Pass&mode=CreateNewDir&newdir=" + std::string(256, 'n'), "POST",
+       "フォルダ名が長すぎます（256 バイト）。フォルダ名は 255 バイトまで、半角の英数字なら 255 文字、"
+       "全角文字なら 127 文字までです。"},
+      {"system=Pass&mode=CreateNewDir&newdir=%5Bitm%5D", "POST", "フォルダ名「[itm]」は使えません。"},
+      {"system=Pass&mode=EditDir&dir=99999999&dirname=x", "POST", ""},
+      {"system=Pass&mode=EditDir&dir=00000000&dirname=", "POST", "フォルダ名を入力してください。"},
+      {"system=Pass&mode=DelDir", "GET", ""},
+      {"system=Pass&mode=CreateNewItem&ItemName=" + fields, "POST", "アイテム名を入力してください。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=" + twoBytes128 + fields, "POST",
+       "アイテム名が長すぎます（256 バイト）。アイテム名は 255 バイトまで、半角の英数字なら 255 文字、"
+       "全角文字なら 127 文字までです。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=99999999&Memo=&Icon=", "POST", gone},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=00000000&Icon=", "POST",
+       "フォームの内容が足りません（メモの欄がありません）。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&ID=a%0D%0Ab" + fields, "POST", "IDには改行を入れられません。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=00000000&Memo=%3C--EOM--%3E&Icon=", "POST",
+       "メモには「<--EOM-->」を入れられません。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&URL=%3C--EOF--%3E" + fields, "POST",
+       "URLには「<--EOF-->」を入れられません。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&Password=" + std::string(256, 'p') + fields, "POST",
+       "Passwordが長すぎます（256 バイト）。Passwordは 255 バイトまで、半角の英数字なら 255 文字、"
+       "全角文字なら 127 文字までです。"},
+      {"system=Pass&mode=CreateNewItem&ItemName=x&Dir=00000000&Memo=" + std::string(2048, 'm') + "&Icon=", "POST",
+       "メモが長すぎます（2052 バイト）。メモは 2047 バイトまで、半角の英数字なら 2047 文字、"
+       "全角文字なら 1023 文字までです。"},
+      {"system=Pass&mode=ItemEdit&Hash=" + kItemHash + "&OldDir=99999999&ItemName=x" + fields, "POST", gone},
       {"system=Pass&mode=ItemEdit&Hash=" + kItemHash + "&OldDir=00000000&ItemName=x&Dir=99999999&Memo=&Icon=",
-       "POST"},
-      {"system=Pass&mode=ItemEdit&OldDir=00000000&ItemName=x" + fields, "POST"},
-      {"system=Pass&mode=ItemDel&item=" + kItemHash + "&dir=99999999", "GET"},
-      {"system=Pass&mode=ItemMove" + item + "&moveto=99999999", "GET"},
-      {"system=Pass&mode=ItemMove" + item, "GET"},
-      {"system=Pass&mode=PreviewItems", "GET"},
-      {"system=Pass&mode=ShowItemEdit&dir=99999999&item=" + kItemHash, "GET"},
-      {"system=Pass&mode=ShowItemEdit&dir=00000000", "GET"},
+       "POST", gone},
+      {"system=Pass&mode=ItemEdit&OldDir=00000000&ItemName=x" + fields, "POST", ""},
+      {"system=Pass&mode=ItemDel&item=" + kItemHash + "&dir=99999999", "GET", ""},
+      {"system=Pass&mode=ItemMove" + item + "&moveto=99999999", "GET", ""},
+      {"system=Pass&mode=ItemMove" + item, "GET", ""},
+      {"system=Pass&mode=PreviewItems", "GET", ""},
+      {"system=Pass&mode=ShowItemEdit&dir=99999999&item=" + kItemHash, "GET", ""},
+      {"system=Pass&mode=ShowItemEdit&dir=00000000", "GET", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.params, c.method), 1) << c.params;
-    EXPECT_EQ(page, kErrorPage) << c.params;
+    int result = Run(c.params, c.method);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result, 1) << c.params;
+      EXPECT_EQ(page, kErrorPage) << c.params;
+      EXPECT_EQ(error.status, 0) << c.params;
+    } else {
+      EXPECT_EQ(result, 0) << c.params;
+      EXPECT_EQ(error.status, 400) << c.params;
+      EXPECT_EQ(error.message, c.refusal) << c.params;
+      // Its link leads back to the manager.
+      EXPECT_EQ(filePath, "index.html?system=Pass&mode=ShowMgr") << c.params;
+    }
     EXPECT_EQ(Model(), before) << c.params;
   }
   EXPECT_EQ(portal.Read(kStore), file);
-  EXPECT_EQ(pass.nextMainView, 2);  // still from the item made above
+
+  // What was typed is shown again, so nothing is lost.
+  EXPECT_EQ(Run("system=Pass&mode=CreateNewItem&ItemName=Bank&Dir=00000000&ID=%8ER%93c&Password=p%26w"
+                "&URL=http%3A%2F%2Fb.example%2F%0A&Memo=line+1%0D%0Aline+2&Icon="),
+            0);
+  EXPECT_EQ(error.message, "URLには改行を入れられません。");
+  EXPECT_EQ(error.text, "アイテム名: Bank\r\nID: 山田\r\nPassword: p&w\r\nURL: http://b.example/\n\r\n"
+                        "メモ:\r\nline 1\r\nline 2");
 
   // A store that cannot be written: the model stays what the file holds.
   platform::RenameFile("QuintabelleData", "Moved");
@@ -548,7 +646,7 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
   work.items.push_back(item);
   pass.folders.push_back(work);
 
-  EXPECT_EQ(Show("ShowItemEdit&dir=11111111&item=ABCD1234"),
+  EXPECT_EQ(WithoutControls(Show("ShowItemEdit&dir=11111111&item=ABCD1234")),
             EditPage("abcd1234", "11111111", "N&quot;1",
                      "<option value=\"00000000\">一般\r\n<option value=\"11111111\" selected>Wo&quot;rk\r\n",
                      EditValues("me&amp;you", "p&lt;w&gt;&quot;d", "http://u.example/",
@@ -556,7 +654,7 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
                      "<option value=\"a.gif\">a.gif\r\n<option value=\"b&amp;c.png\" selected>b&amp;c.png\r\n"));
   EXPECT_TRUE(pass.folders[1].expanded);
   // An item that is gone: an empty form.
-  EXPECT_EQ(Show("ShowItemEdit&dir=00000000&item=99999999"),
+  EXPECT_EQ(WithoutControls(Show("ShowItemEdit&dir=00000000&item=99999999")),
             EditPage("", "", "", "<option value=\"00000000\">一般\r\n<option value=\"11111111\">Wo&quot;rk\r\n",
                      EditValues("", "", "", ""),
                      "<option value=\"a.gif\">a.gif\r\n<option value=\"b&amp;c.png\">b&amp;c.png\r\n"));
@@ -564,6 +662,11 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
   portal.Write("QuintabelleData/Icon/二 x.gif", "GIF");
   pass.folders[1].items[0].Icon = "%93%F1+x.gif";
   EXPECT_NE(Show("ShowItemEdit&dir=11111111&item=abcd1234").find("<option value=\"二 x.gif\" selected>二 x.gif\r\n"),
+            std::string::npos);
+  // A character Shift-JIS lacks, stored as the browser sent it, shows in
+  // the field as the character and posts back as the same reference.
+  pass.folders[1].items[0].Password = "S3cr3t!&%+ &#128512;";
+  EXPECT_NE(Show("ShowItemEdit&dir=11111111&item=abcd1234").find("value=\"S3cr3t!&amp;%+ &#128512;\""),
             std::string::npos);
 }
 
@@ -575,7 +678,12 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
   item.Password = "p w";
   PassItem empty = Item("00000001", kGeneral, "e");
   empty.Password = "only";
-  pass.folders[0].items = {item, empty};
+  // Characters that Shift-JIS lacks are stored as the browser sent them,
+  // as references; the clipboard gets the characters.
+  PassItem foreign = Item("00000002", kGeneral, "f");
+  foreign.ID = "&#128512;x&#X1F600;";
+  foreign.Password = "M&#252;ller-&#233;1 &#60; &#65;";
+  pass.folders[0].items = {item, empty, foreign};
   pass.clipboardCommand = "tee clip.txt";
   const struct {
     std::string query;
@@ -586,6 +694,8 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
       {"obj=idpass&item=AB12CD34&dir=00000000", "\xE5\xB1\xB1\xE7\x94\xB0p w"},
       {"obj=idpass&item=00000001&dir=00000000", "only"},
       {"obj=id&item=00000001&dir=00000000", ""},
+      {"obj=pass&item=00000002&dir=00000000", "M\xC3\xBCller-\xC3\xA9" "1 &#60; &#65;"},
+      {"obj=id&item=00000002&dir=00000000", "\xF0\x9F\x98\x80x\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {
     platform::RemoveFile("clip.txt");
@@ -594,11 +704,13 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
     pass.noContent = 0;
     EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.query;
   }
-  // A helper that cannot be started gives the same answer.
+  // A copy that reaches no clipboard says so, and what to install.
   pass.clipboardCommand = "/no/such/helper";
   EXPECT_EQ(Get("system=Pass&mode=Copy&obj=pass&item=AB12CD34&dir=00000000"), 1);
-  EXPECT_EQ(pass.noContent, 1);
-  pass.noContent = 0;
+  EXPECT_EQ(pass.noContent, 0);
+  for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command",
+                           "<a href=\"./index.html?system=Pass&mode=PreviewItems&dir=00000000#AB12CD34\">"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
 
   for (const std::string query : {"obj=user&item=AB12CD34&dir=00000000", "obj=id&item=AB12CD35&dir=00000000",
                                   "obj=id&item=AB12CD34&dir=99999999", "obj=id&item=AB12CD34"}) {
@@ -610,6 +722,49 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
   EXPECT_EQ(Run("system=Pass&mode=Copy&obj=id&item=AB12CD34&dir=00000000"), 1);
   EXPECT_EQ(page, kErrorPage);
   EXPECT_EQ(pass.noContent, 0);
+}
+
+// The clipboard is cleared the set time after the copy, on the server's
+// own timer; a later copy takes the place of the earlier one, and 0 keeps
+// the text.
+TEST_F(PassManagerTest, TheClipboardIsClearedAfterTheSetDelay) {
+  static int64_t monotonic = 0;
+  pass.monotonicMs = [] { return monotonic; };
+  PassItem item = Item("AB12CD34", kGeneral, "n");
+  item.Password = "secret";
+  pass.folders[0].items = {item};
+  pass.clipboardCommand = "tee clip.txt";
+  const std::string copy = "system=Pass&mode=Copy&obj=pass&item=AB12CD34&dir=00000000";
+  EXPECT_EQ(pass.RunClipboardTimer(monotonic), -1);
+
+  monotonic = 1000;
+  ASSERT_EQ(Get(copy), 1);
+  EXPECT_EQ(pass.RunClipboardTimer(1000), 30000);
+  EXPECT_EQ(pass.RunClipboardTimer(30999), 1);
+  EXPECT_EQ(portal.Read("clip.txt"), "secret");
+  monotonic = 20000;
+  ASSERT_EQ(Get(copy), 1);  // counted again from the later copy
+  EXPECT_EQ(pass.RunClipboardTimer(31000), 19000);
+  EXPECT_EQ(portal.Read("clip.txt"), "secret");
+  EXPECT_EQ(pass.RunClipboardTimer(50000), -1);
+  EXPECT_EQ(portal.Read("clip.txt"), "");
+  portal.Write("clip.txt", "later");
+  EXPECT_EQ(pass.RunClipboardTimer(90000), -1);  // once only
+  EXPECT_EQ(portal.Read("clip.txt"), "later");
+
+  // The delay comes from the settings; 0 keeps the text.
+  for (const auto& [setting, seconds] : std::vector<std::pair<std::string, int>>{
+           {"", 30}, {"[PASS]\r\nClipboardClearSeconds=5\r\n", 5}, {"[PASS]\r\nClipboardClearSeconds=-1\r\n", 30},
+           {"[PASS]\r\nClipboardClearSeconds=x\r\n", 30}, {"[PASS]\r\nClipboardClearSeconds=86401\r\n", 30},
+           {"[PASS]\r\nClipboardClearSeconds=0\r\n", 0}}) {
+    pass.Start(setting);
+    EXPECT_EQ(pass.clipboardClearSeconds, seconds) << setting;
+  }
+  ASSERT_TRUE(pass.StartSession());
+  cookie = "acc=" + pass.TakeSessionCookie();
+  ASSERT_EQ(Get(copy), 1);
+  EXPECT_EQ(pass.RunClipboardTimer(monotonic + 1000000), -1);
+  EXPECT_EQ(portal.Read("clip.txt"), "secret");
 }
 
 }  // namespace

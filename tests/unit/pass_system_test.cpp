@@ -12,12 +12,18 @@ namespace {
 
 const std::string kPage = "<!--qb-->\n<html><head><title>P</title></head>\n<body>\n<pass_show>\n</body></html>\n";
 const std::string kHead = "<html><head><title>P</title></head>\r\n<body>\r\n";
-const std::string kWrongPasswordPage = kHead + "\r\n<p>パスワードが違います。</p></body></html>";
+const std::string kPortalLink =
+    "\r\n<p><a href=\"./index.html\" target=\"_top\">元のページに戻る（パスワード管理のログインはこちら）</a></p>";
+const std::string kWrongPasswordPage = kHead + "\r\n<p>パスワードが違います。</p>" + kPortalLink + "</body></html>";
+const std::string kWrongPasswordPath = "index.html?system=Pass&mode=LoginFailed";
+const std::string kPausedPath = "index.html?system=Pass&mode=LoginPaused";
 const std::string kErrorPage = kHead + "\r\n<p>エラーが発生しました。</p></body></html>";
 const std::string kStore = "QuintabelleData/PasswordMgr.log";
 
 std::time_t fakeNow = 0;
 std::time_t FakeClock() { return fakeNow; }
+int64_t fakeMonotonic = 0;
+int64_t FakeMonotonic() { return fakeMonotonic; }
 bool NoDigest(std::string_view, std::string& digest) {
   digest.clear();
   return false;
@@ -34,6 +40,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
     pass.folders.clear();
     pass.Start(settings);
     pass.clock = FakeClock;
+    pass.monotonicMs = FakeMonotonic;
   }
   RequestInfo Request(const std::string& cookie = "") {
     RequestInfo request;
@@ -51,10 +58,24 @@ class PassSystemTest : public qbtest::PortalFolderTest {
     filePath = request.filePath;
     return result;
   }
-  // Logs in and gives the cookie the browser would send back.
+  // Logs in and gives the cookie the browser would send back. A wrong
+  // password leads to the page that says so: page holds it then.
   std::string Login(const std::string& password) {
-    if (Run("system=Pass&mode=login&rootpass=" + password) != 1 || pass.cookiePending != 1) return "";
+    if (Run("system=Pass&mode=login&rootpass=" + password) != 1) return "";
+    if (pass.cookiePending != 1) {
+      if (filePath == kWrongPasswordPath) FollowRedirect();
+      return "";
+    }
     return "acc=" + pass.TakeSessionCookie();
+  }
+  // The GET the browser makes of the page a login post leads to; page
+  // holds its answer, filePath stays the address.
+  void FollowRedirect() {
+    std::string saved = method, target = filePath;
+    method = "GET";
+    Run("/" + target);
+    method = saved;
+    filePath = target;
   }
   // A request that needs a session: 1 when it was let in (to the error
   // page of a mode that no table entry names).
@@ -79,10 +100,16 @@ TEST_F(PassSystemTest, ANewStoreOpensWithTheInitialPasswordOnly) {
     EXPECT_EQ(FolderNames(), "00000000:一般|");
     EXPECT_FALSE(portal.Has(kStore));  // nothing is written until a change
   }
+  // A wrong password leads to a page of its own address, which a reload
+  // shows again, with the way back to the login.
   EXPECT_EQ(Run("system=Pass&mode=login&rootpass=qzvv"), 1);
-  EXPECT_EQ(filePath, "tmp");
-  EXPECT_EQ(page, kWrongPasswordPage);
+  EXPECT_EQ(filePath, kWrongPasswordPath);
+  EXPECT_EQ(page, "");
   EXPECT_EQ(pass.cookiePending, 0);
+  for (int reload = 0; reload < 2; ++reload) {
+    FollowRedirect();
+    EXPECT_EQ(page, kWrongPasswordPage);
+  }
   // A login by a link is not taken: its answer could not carry the cookie.
   method = "GET";
   EXPECT_EQ(Run("/index.html?system=Pass&mode=login&rootpass=qzv"), 0);
@@ -133,7 +160,8 @@ TEST_F(PassSystemTest, TheStoreIsSavedWholeAndOpensOnlyWithItsKey) {
     portal.Write(kStore, d.content);
     EXPECT_TRUE(Login("qzv").empty()) << d.why;
     EXPECT_EQ(page, kWrongPasswordPage) << d.why;
-    EXPECT_EQ(FolderNames(), "") << d.why;
+    // The session that is open keeps its folders.
+    EXPECT_EQ(FolderNames(), "00000000:一般|") << d.why;
   }
 }
 
@@ -194,6 +222,10 @@ TEST_F(PassSystemTest, TheCookieIsFoundAmongOthers) {
       {"acc=", 0},
       {"acc=" + token.substr(0, 99), 0},
       {"acc=" + token.substr(1) + "@", 0},
+      // The whole value is the token, not its first 100 bytes.
+      {"acc=" + token + "XYZ", 0},
+      {"acc=" + token + "XYZ; lang=ja", 0},
+      {"acc=" + token + " ; lang=ja", 1},
       {"xacc=" + token, 0},
       {"theacc=" + token + "; acc=x", 0},
   };
@@ -225,9 +257,14 @@ TEST_F(PassSystemTest, LogoffAndNewLoginsEndTheOldSession) {
   EXPECT_EQ(Run("system=Pass&mode=logoff"), 1);
   EXPECT_EQ(WithSession(second), 0);
 
+  // A wrong password does not end the session that is open, nor change
+  // its key or folders.
   std::string third = Login("");
-  EXPECT_TRUE(Login("wrong").empty());  // a failed login leaves no session
-  EXPECT_EQ(WithSession(third), 0);
+  const std::string key = pass.rootDigest;
+  EXPECT_TRUE(Login("wrong").empty());
+  EXPECT_EQ(WithSession(third), 1);
+  EXPECT_EQ(pass.rootDigest, key);
+  EXPECT_EQ(FolderNames(), "00000000:一般|");
   // Without a mode the request is not the manager's.
   EXPECT_EQ(Run("system=Pass", third), 0);
 }
@@ -282,11 +319,13 @@ TEST_F(PassSystemTest, NoDigestMeansNoKeyAndNoLogin) {
   ASSERT_FALSE(Login("").empty());
   ASSERT_TRUE(pass.SaveStore());
   const std::string file = portal.Read(kStore);
+  const std::string key = pass.rootDigest;
   pass.makeDigest = NoDigest;
   EXPECT_TRUE(Login("").empty());
   EXPECT_EQ(page, kWrongPasswordPage);
-  EXPECT_EQ(pass.rootDigest, "");
+  EXPECT_EQ(pass.rootDigest, key);  // the open session keeps its key
   // Nothing can be saved under an empty key.
+  pass.rootDigest.clear();
   EXPECT_FALSE(pass.SaveStore());
   EXPECT_EQ(portal.Read(kStore), file);
 }
@@ -298,6 +337,65 @@ TEST_F(PassSystemTest, AModelTheFormatCannotHoldIsNotSaved) {
   pass.folders[0].name = "two\r\nlines";
   EXPECT_FALSE(pass.SaveStore());
   EXPECT_EQ(portal.Read(kStore), file);
+}
+
+// After five wrong passwords in a row each try waits out a pause that
+// doubles from 1 s to 60 s; a try within it is refused without being tried
+// (a right password included), and a right one after it starts afresh.
+TEST_F(PassSystemTest, WrongPasswordsInARowPauseTheLogin) {
+  std::string open = Login("");
+  fakeMonotonic = 10000;
+  // Each try; true when the password was tried (a refused one is not).
+  auto tried = [&](const std::string& password) {
+    int digests = 0;
+    static int* counter = nullptr;
+    counter = &digests;
+    pass.makeDigest = [](std::string_view text, std::string& digest) {
+      ++*counter;
+      return PasswordDigest(text, digest);
+    };
+    Login(password);
+    pass.makeDigest = PasswordDigest;
+    return digests > 0;
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(tried("wrong"));
+    EXPECT_EQ(filePath, kWrongPasswordPath);
+  }
+  EXPECT_TRUE(tried("wrong"));  // the fifth begins a pause of 1 s
+  EXPECT_EQ(filePath, kPausedPath);
+  for (int64_t pause : {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}) {
+    fakeMonotonic += pause - 1;
+    EXPECT_FALSE(tried("")) << pause;
+    EXPECT_EQ(filePath, kPausedPath);
+    EXPECT_EQ(pass.cookiePending, 0);
+    fakeMonotonic += 1;
+    EXPECT_TRUE(tried("wrong")) << pause;
+    EXPECT_EQ(filePath, kPausedPath);
+  }
+  // The page says when to try again, and once the pause is over, that
+  // the login is open.
+  fakeMonotonic += 1500;
+  FollowRedirect();
+  EXPECT_NE(page.find("（あと 59 秒）を過ぎてから、もう一度お試しください。"), std::string::npos) << page;
+  EXPECT_NE(page.find(kPortalLink), std::string::npos);
+  fakeMonotonic += 58500;
+  FollowRedirect();
+  EXPECT_NE(page.find("ログインできます。"), std::string::npos) << page;
+  // The session that was open is still there.
+  EXPECT_EQ(WithSession(open), 1);
+
+  // A right password resets the count.
+  EXPECT_FALSE(Login("").empty());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(tried("wrong"));
+    EXPECT_EQ(filePath, kWrongPasswordPath);
+  }
+  EXPECT_TRUE(tried("wrong"));
+  fakeMonotonic += 1000;
+  EXPECT_TRUE(tried("wrong"));
+  fakeMonotonic += 1999;
+  EXPECT_FALSE(tried(""));
 }
 
 }  // namespace

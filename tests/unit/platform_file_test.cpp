@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,17 @@ TEST_F(PlatformFile, OpenReadOpensRegularFile) {
   EXPECT_EQ(rest, "hello world");
 }
 
+TEST_F(PlatformFile, OpenReadTellsTheTimeOfTheLastChange) {
+  Put(dir_.In("f.txt"), "x");
+  timeval times[2] = {{1700000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimes(dir_.In("f.txt").c_str(), times), 0);
+  platform::File file = platform::File::OpenRead(dir_.In("f.txt"));
+  EXPECT_EQ(file.OpenModified(), 1600000000);
+  platform::File moved = std::move(file);
+  EXPECT_EQ(moved.OpenModified(), 1600000000);
+  EXPECT_EQ(platform::File().OpenModified(), -1);
+}
+
 TEST_F(PlatformFile, ReadWholeFileReadsExactBytes) {
   struct Case {
     const char* label;
@@ -233,13 +245,13 @@ TEST_F(PlatformFile, JapaneseNamesAreUtf8OnDisk) {
   EXPECT_TRUE(Names(dir_.In("フォルダ")).empty());
 }
 
-// A name written before names were converted, or one that has no
-// Shift-JIS form, is used as it stands.
+// A name written before names were converted is used as it stands; a
+// character without a Shift-JIS form is its reference in the program.
 TEST_F(PlatformFile, NamesOnDiskWithoutAConversionAreUsedAsTheyStand) {
   const std::string legacy = "古い.txt";  // Shift-JIS bytes on disk: no UTF-8
   Put(dir_.In(legacy), "old");
-  const std::string emoji = U8(u8"😀.txt");  // UTF-8 without a Shift-JIS form
-  Put(dir_.In(emoji), "smile");
+  Put(dir_.In(U8(u8"😀♥.txt")), "smile");  // UTF-8 without a Shift-JIS form
+  const std::string emoji = "&#128512;&#9829;.txt";
   std::vector<std::string> names = Names(dir_.Path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_NE(std::find(names.begin(), names.end(), legacy), names.end());
@@ -249,6 +261,15 @@ TEST_F(PlatformFile, NamesOnDiskWithoutAConversionAreUsedAsTheyStand) {
   EXPECT_EQ(got, "old");
   ASSERT_TRUE(platform::ReadWholeFile(dir_.In(emoji), got));
   EXPECT_EQ(got, "smile");
+  // A name written with references by an older build still opens as such.
+  Put(dir_.In("&#9829;old.txt"), "refs");
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In("&#9829;old.txt"), got));
+  EXPECT_EQ(got, "refs");
+  ASSERT_TRUE(platform::RemoveFile(dir_.In("&#9829;old.txt")));
+  // New names get the character itself; the program form comes back.
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.In("予定&#x1F600;.txt"), "new"));
+  EXPECT_TRUE(dir_.Has(U8(u8"予定") + "\xF0\x9F\x98\x80.txt"));
+  ASSERT_TRUE(platform::RemoveFile(dir_.In("予定&#128512;.txt")));
   // Saving it again replaces that very file; no second name appears.
   ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(legacy), "new"));
   EXPECT_EQ(dir_.Read(legacy), "new");

@@ -53,6 +53,9 @@ TEST(PagePath, StaysInsideThePortalFolder) {
       {"sub/../../x", false},   {"sub\\..\\x", false},        {"/etc/passwd", false},
       {"\\x", false},           {"C:/x", false},              {"", false},
       {"sub/..", false},
+      // "表" ends in the byte "\", which splits no step; a lone "\" does.
+      {"表..", true},            {"\x81\\..", true},          {"\x81/..", false},
+      {"a\x81\\..\\x", true},        {"a\x81\\\\..\\x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPortalPath(c.path), c.inside) << c.path;
 }

@@ -102,6 +102,40 @@ TEST(ParseRequestHead, LinesThatAreNoHeaderMakeTheRequestMalformed) {
   EXPECT_FALSE(Parse("GET / HTTP/1.1\r\nX-Empty:\r\nX-Odd: a:b").malformed);
 }
 
+// Exactly METHOD SP target SP HTTP/1.0 or HTTP/1.1; anything else is 400.
+TEST(ParseRequestHead, RequestLineIsStrict) {
+  const struct {
+    const char* line;
+    bool ok;
+  } cases[] = {
+      {"GET / HTTP/1.1", true},
+      {"GET /a.html?x=1 HTTP/1.0", true},
+      {"POST /index.html HTTP/1.1", true},
+      {"PUT / HTTP/1.1", true},  // well formed: 501, not 400
+      {"get / HTTP/1.1", true},
+      {"GET", false},
+      {"GET /", false},
+      {"GET / ", false},
+      {"GET / FOO", false},
+      {"GET / HTTP/9.9", false},
+      {"GET / HTTP/1.1 ", false},
+      {"GET / http/1.1", false},
+      {"GET  / HTTP/1.1", false},
+      {" GET / HTTP/1.1", false},
+      {"GET\t/ HTTP/1.1", false},
+      {"GET /a b HTTP/1.1", false},
+      {"GET /a\x7F HTTP/1.1", false},
+      {"GET /a\x01 HTTP/1.1", false},
+      {"G(T / HTTP/1.1", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRequestLine(c.line), c.ok) << c.line;
+    RequestHead head = Parse(std::string(c.line) + "\r\nHost: localhost");
+    EXPECT_EQ(head.malformed, !c.ok) << c.line;
+  }
+}
+
 TEST(ParseRequestHead, ContentLengthIsAPlainDecimalNumber) {
   const struct {
     const char* value;
@@ -189,6 +223,27 @@ TEST(IncomingRequest, BodyStartsAfterTheRealBlankLine) {
                      "\r\nContent-Length: 6\r\n\r\na=1&b=2";
   EXPECT_EQ(Feed(post, text, 1024), IncomingRequest::State::Complete);
   EXPECT_EQ(post.Body(), "a=1&b=");
+}
+
+TEST(IncomingRequest, BareLineFeedInTheHeaderBlockIsRefusedAtOnce) {
+  const char* refused[] = {
+      "GET / HTTP/1.1\nHost: localhost\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: localhost\nX-Hidden: 1\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: localhost\r\n\n",
+      "GET / HTTP/1.0\n\n",  // never ends for a server that waits for CR LF
+  };
+  for (const char* text : refused) {
+    for (size_t step : {1u, 7u, 4096u}) {
+      IncomingRequest request;
+      EXPECT_EQ(Feed(request, text, step), IncomingRequest::State::Refused) << text;
+      EXPECT_STREQ(request.Refusal(), kBadRequest) << text;
+    }
+  }
+  // A line feed in a form body is the body's own business.
+  IncomingRequest post;
+  EXPECT_EQ(Feed(post, "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\na\nb", 2), IncomingRequest::State::Complete);
+  EXPECT_FALSE(HasBareLineFeed("a\r\nb\r\n"));
+  EXPECT_TRUE(HasBareLineFeed("\n"));
 }
 
 TEST(PostBody, EndsAtTheFirstLineEndOrZeroByte) {

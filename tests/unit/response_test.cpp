@@ -34,17 +34,44 @@ TEST(Response, OkHeadersCarryLengthDateAndType) {
             "Date: Fri, 05 Jan 2024 12:34:56 GMT\r\n"
             "Connection: close\r\n"
             "Content-Type: text/html\r\n"
+            "X-Content-Type-Options: nosniff\r\n"
             "\r\n");
 }
 
 TEST(Response, RedirectCarriesTheCookieOnlyWhenGiven) {
   EXPECT_EQ(RedirectHeaders("localhost:8080", "index.html", nullptr),
             "HTTP/1.1 302 Found\r\nLocation: http://localhost:8080/index.html\r\n"
-            "Connection: close\r\n\r\n");
+            "Connection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n");
   std::string cookie = "12345678";
   EXPECT_EQ(RedirectHeaders("", "tmp", &cookie),
             "HTTP/1.1 302 Found\r\nLocation: http:///tmp\r\nConnection: close\r\n"
-            "Set-Cookie: acc=12345678; HttpOnly; SameSite=Strict\r\n\r\n");
+            "X-Content-Type-Options: nosniff\r\nSet-Cookie: acc=12345678; HttpOnly; SameSite=Strict\r\n\r\n");
+}
+
+// Icons go out as the images they are; a name that is no image's is never
+// a page, whatever an older build let it be called.
+TEST(Response, IconsGoOutWithTheirImageType) {
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"a.png", "image/png"},   {"a.PNG", "image/png"},    {"b.JPeG", "image/jpeg"}, {"b.jpg", "image/jpeg"},
+      {"c.ico", "image/x-icon"}, {"d.webp", "image/webp"}, {"e.bmp", "image/bmp"},   {"f.Gif", "image/gif"},
+      {"x.html", "application/octet-stream"}, {"noext", "application/octet-stream"},
+      {"a.png.html", "application/octet-stream"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(IconContentType(c.name), c.type) << c.name;
+}
+
+// Every answer says nosniff, whatever its kind.
+TEST(Response, EveryAnswerCarriesNoSniff) {
+  Outgoing status, noContent, otherUser;
+  StatusAnswer(status, kNotFound);
+  NoContentAnswer(noContent);
+  OtherUserAnswer(otherUser);
+  for (const std::string* head : {&status.head, &noContent.head, &otherUser.head})
+    EXPECT_NE(head->find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos) << *head;
+  EXPECT_EQ(otherUser.head.rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u);
 }
 
 }  // namespace

@@ -19,4 +19,32 @@ TEST(Sjis, FindSkipsSecondBytes) {
   EXPECT_EQ(sjis::Find("abc", "c", 4), std::string_view::npos);
 }
 
+// A lead byte starts a character only when a valid trail byte follows;
+// otherwise each byte stands alone.
+TEST(Sjis, CharLengthNeedsAValidTrailByte) {
+  const struct {
+    std::string_view text;
+    size_t length;
+  } cases[] = {
+      {"あ", 2},       {"表", 2},       {"\x81\x40", 2}, {"\x81\x7E", 2}, {"\x81\x80", 2},
+      {"\x81\xFC", 2}, {"\xFC\x40", 2}, {"\x81\x3F", 1}, {"\x81\x7F", 1}, {"\x81\xFD", 1},
+      {"\x81<", 1},    {"\x81\"", 1},   {"\x81&", 1},    {"\x81\r", 1},   {"\x81 ", 1},
+      {"\x81", 1},     {"\xA0\x40", 1}, {"\xDF\x40", 1}, {"a\x40", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sjis::CharLength(c.text, 0), c.length) << c.text;
+}
+
+TEST(Sjis, WalksStepOverNoByteThatEndsNoCharacter) {
+  // The "<" after a stray lead byte is found; the "h" inside "ド" is not.
+  EXPECT_EQ(sjis::Find("\x81<", "<"), 1u);
+  EXPECT_EQ(sjis::Find("\x83\"x\"", "\""), 1u);
+  EXPECT_TRUE(sjis::EqualsNoCase("\x81<TAG", "\x81<tag"));
+  // "\x83H" and "\x83h" (ド) are two different double-byte characters.
+  EXPECT_FALSE(sjis::EqualsNoCase("\x83H", "\x83h"));
+  EXPECT_TRUE(sjis::EqualsNoCase("ドA", "ドa"));
+  EXPECT_LT(sjis::CompareNoCase("\x81 a", "\x81 B"), 0);
+  EXPECT_LT(sjis::CompareNoCase("abc", "ABCD"), 0);
+  EXPECT_EQ(sjis::CompareNoCase("Memo", "mEMO"), 0);
+}
+
 }  // namespace

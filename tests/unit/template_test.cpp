@@ -62,7 +62,7 @@ TEST_F(TemplateTest, WritesBlockRightAfterTheTag) {
       {"<ENDSYSTEM>x<EndSystem>", "<ENDSYSTEM>" + kStopLink + "x<EndSystem>" + kStopLink},
       {"<end<endsystem>", "<end<endsystem>" + kStopLink},  // a second "<" starts afresh
       {"<endsystem id=1>", "<endsystem id=1>"},            // attributes make another text
-      {"<pass_root><memo_search><link_show><nothing>", "<pass_root><memo_search><link_show><nothing>"},
+      {"<pass_root><link_show><nothing>", "<pass_root><link_show><nothing>"},
       {"endsystem>", "endsystem>"},
       {"<endsystem", "<endsystem"},
       {"", ""},

@@ -3,6 +3,7 @@
 
 #include "support/generated_page.h"
 #include "support/portal_folder.h"
+#include "server/core/page_path.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -50,7 +51,7 @@ class ToDoBlocksTest : public qbtest::PortalFolderTest {
 
 TEST_F(ToDoBlocksTest, ListLayoutOneShowsDateIconAndEscapedComment) {
   std::string out;
-  todo.WriteListBlock1(out, "index.html");
+  todo.WriteListBlock1(out, "index.html", IconFolderLink("index.html"));
   std::string first =
       "\r\n<p><table border=1 width='100%' cellcpacing=0 cellpadding=2><tr><td style=\"border-style: solid;\">\r\n"
       "<table border=0 width='100%' cellcpacing=0 cellpadding=2><tr><td><p>\r\n"

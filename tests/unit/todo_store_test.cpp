@@ -10,6 +10,7 @@
 #include "support/portal_folder.h"
 #include "server/core/make_hash.h"
 #include "server/todo/todo_identifiers.h"
+#include "server/core/page_path.h"
 #include "server/todo/todo_system.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(ToDoStoreFileTest, MissingStoreIsCreatedEmpty) {
   EXPECT_TRUE(portal.Has("QuintabelleData/ToDo.log"));
   EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), "");
   std::string out;
-  todo.WriteListBlock1(out, "index.html");
+  todo.WriteListBlock1(out, "index.html", IconFolderLink("index.html"));
   todo.WriteListBlock2(out, "index.html");
   EXPECT_EQ(out, "");
 }

@@ -1,0 +1,34 @@
+// Which opened files a GET may be answered with. The request path has
+// passed its own checks (no ".." step, no root); this looks at where the
+// file really is, every link followed: inside the portal folder, outside
+// the data folder except its icons, and not the settings file.
+#pragma once
+
+#include <string>
+
+#include "platform/file.h"
+
+enum class ServedKind {
+  Refused,  // answered "404 Not Found"
+  Page,     // a file of the portal: sent by its name, rendered when a template
+  Icon,     // a file under QuintabelleData/Icon: sent as an image, never rendered
+};
+
+class ServedFiles {
+ public:
+  // Takes the portal folder (the current directory) and the settings file
+  // as they are at start.
+  explicit ServedFiles(const std::string& settingsPath);
+
+  // Whether file, opened for a request, may be sent, and as what.
+  ServedKind KindOf(const platform::File& file) const;
+
+ private:
+  std::string portal_;    // the portal folder's real path with a "/" after it
+  std::string settings_;  // the settings file's real path; empty if not found
+};
+
+// The rule itself, on real paths: portal is the portal folder's real path
+// ending in "/".
+ServedKind KindOfRealPath(const std::string& real, const std::string& portal,
+                          const std::string& settings);

@@ -1,0 +1,123 @@
+// The texts the search looks through, gathered from the modules that keep
+// them: diary days from the month files, ToDo entries from the list in
+// memory (which every command saves at once), memos from the portal
+// folder. Read afresh for every search, so a save is found at once (the
+// search keeps only folded forms, each tied to the bytes it came from);
+// the password store is left out.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "server/calendar/local_date.h"
+#include "server/calendar/month_diary.h"
+#include "server/core/data_paths.h"
+#include "server/memo/memo_name.h"
+#include "server/portal/portal.h"
+
+namespace {
+
+using search::SearchText;
+using search::TextKind;
+using search::TextVisitor;
+using search::WhenOf;
+
+constexpr int kLastDayOfMonth = 31;
+
+// The year and month of a month file's name "YYYYMM.log"; false for any
+// other name.
+bool MonthOfFileName(std::string_view name, int& year, int& month) {
+  if (name.size() != 10 || name.substr(6) != ".log") return false;
+  int digits = 0;
+  for (char c : name.substr(0, 6)) {
+    if (c < '0' || c > '9') return false;
+    digits = digits * 10 + (c - '0');
+  }
+  year = digits / 100;
+  month = digits % 100;
+  return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12;
+}
+
+void VisitDiaryDays(const TextVisitor& visit) {
+  std::string text;
+  std::string id;
+  for (const platform::DirEntry& entry : platform::ListDirectory(kDataFolder)) {
+    int year = 0;
+    int month = 0;
+    if (entry.isDirectory || !MonthOfFileName(entry.name, year, month)) continue;
+    MonthDiary diary(year, month);
+    for (int day = 1; day <= kLastDayOfMonth; ++day) {
+      text.clear();
+      diary.ReadDayText(text, day);
+      if (text.empty()) continue;
+      SearchText found;
+      found.kind = TextKind::kDiary;
+      found.when = WhenOf(year, month, day);
+      id = "D" + std::to_string(found.when);
+      found.id = id;
+      found.text = text;
+      visit(found);
+    }
+  }
+}
+
+// The creation time of a ToDo entry, "YY/MM/DD(Www) hh:mm:ss"; 0 when the
+// text reads otherwise. Two-digit years from 70 on are of the 1900s.
+int64_t WhenCreated(const std::string& date) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char weekday[4] = {};
+  if (std::sscanf(date.c_str(), "%d/%d/%d(%3[A-Za-z]) %d:%d:%d", &year, &month, &day, weekday, &hour, &minute,
+                  &second) != 7)
+    return 0;
+  year += year >= 70 ? 1900 : 2000;
+  return WhenOf(year, month, day, hour, minute, second);
+}
+
+void VisitToDoEntries(const std::vector<ToDoEntry>& entries, const TextVisitor& visit) {
+  for (const ToDoEntry& entry : entries) {
+    SearchText found;
+    found.kind = TextKind::kToDo;
+    found.when = WhenCreated(entry.date);
+    found.key = entry.hash;
+    found.shown = entry.date;
+    found.text = entry.comment;
+    visit(found);
+  }
+}
+
+int64_t WhenChanged(int64_t seconds) {
+  std::tm local{};
+  if (seconds < 0 || !platform::ToLocalTime(static_cast<std::time_t>(seconds), local)) return 0;
+  return WhenOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void VisitMemos(const TextVisitor& visit) {
+  std::string text;
+  std::string id;
+  for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
+    if (entry.isDirectory || !IsMemoFileName(entry.name)) continue;
+    // Opened once for the text and the time of its last change.
+    platform::File file = platform::File::OpenRead(entry.name);
+    text.clear();
+    if (!file.IsOpen() || !file.ReadExact(text, static_cast<size_t>(file.OpenSize())) || !file.ReadRest(text))
+      continue;
+    SearchText found;
+    found.kind = TextKind::kMemo;
+    id = "M" + entry.name;
+    found.id = id;
+    found.when = WhenChanged(file.OpenModified());
+    found.key = entry.name;
+    found.text = text;
+    visit(found);
+  }
+}
+
+}  // namespace
+
+void Portal::VisitSearchTexts(const TextVisitor& visit) {
+  VisitDiaryDays(visit);
+  VisitToDoEntries(todo.Entries(), visit);
+  VisitMemos(visit);
+}

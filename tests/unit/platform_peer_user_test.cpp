@@ -1,0 +1,150 @@
+#include "platform/peer_user.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/socket.h"
+#include "support/other_user.h"
+
+namespace {
+
+// A loopback listener of the family on a free port, and connections to it.
+class Loopback {
+ public:
+  explicit Loopback(int family) : family_(family) {
+    listener_ = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address = Address(0);
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), Length()) != 0 ||
+        ::listen(listener_, 8) != 0) {
+      Close();
+      return;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port)
+                              : ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port);
+  }
+  ~Loopback() { Close(); }
+  bool Ready() const { return listener_ >= 0; }
+
+  // Connects as this process does; the client's socket, or -1.
+  int Connect() const {
+    int fd = ::socket(family_, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address = Address(port_);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), Length()) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  platform::Socket Accept() const { return platform::Socket(::accept(listener_, nullptr, nullptr)); }
+
+ private:
+  sockaddr_storage Address(uint16_t port) const {
+    sockaddr_storage address = {};
+    if (family_ == AF_INET) {
+      auto& in = reinterpret_cast<sockaddr_in&>(address);
+      in.sin_family = AF_INET;
+      in.sin_port = htons(port);
+      in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    } else {
+      auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+      in6.sin6_family = AF_INET6;
+      in6.sin6_port = htons(port);
+      in6.sin6_addr = in6addr_loopback;
+    }
+    return address;
+  }
+  socklen_t Length() const {
+    return family_ == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+  }
+  void Close() {
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+  }
+
+  int family_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST(PeerIsSameUser, KnowsThisUserOverIPv4AndIPv6Loopback) {
+  for (int family : {AF_INET, AF_INET6}) {
+    Loopback loopback(family);
+    if (!loopback.Ready()) {
+      // A system without IPv6 has no ::1 to listen on.
+      ASSERT_EQ(family, AF_INET6) << "no IPv4 loopback";
+      std::printf("skipped: no IPv6 loopback to listen on\n");
+      continue;
+    }
+    // Several in a row: the kept diagnostics socket answers each for its own.
+    for (int i = 0; i < 3; ++i) {
+      int client = loopback.Connect();
+      ASSERT_GE(client, 0);
+      platform::Socket server = loopback.Accept();
+      EXPECT_TRUE(platform::PeerIsSameUser(server)) << family;
+      ::close(client);
+    }
+  }
+}
+
+TEST(PeerIsSameUser, RefusesWhatItCannotTell) {
+  // A socket that is no TCP connection, and none at all.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  platform::Socket local(pair[0]);
+  EXPECT_FALSE(platform::PeerIsSameUser(local));
+  ::close(pair[1]);
+  EXPECT_FALSE(platform::PeerIsSameUser(platform::Socket()));
+  // The client gone before the look-up: nothing owns its end any more.
+  Loopback loopback(AF_INET);
+  ASSERT_TRUE(loopback.Ready());
+  int client = loopback.Connect();
+  ASSERT_GE(client, 0);
+  platform::Socket server = loopback.Accept();
+  struct linger abort = {1, 0};  // a reset: the client's socket is gone at once
+  ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(client);
+  EXPECT_FALSE(platform::PeerIsSameUser(server));
+}
+
+TEST(PeerIsSameUser, RefusesAnotherUserOfThisMachine) {
+  qbtest::OtherUser other;
+  if (!other.Ready()) GTEST_SKIP() << other.Reason();
+  for (int family : {AF_INET, AF_INET6}) {
+    Loopback loopback(family);
+    if (!loopback.Ready()) continue;
+    // The other user connects and waits until the check has been made.
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(done[1]);
+      other.RunAs([&] {
+        int fd = loopback.Connect();
+        char byte;
+        ::read(done[0], &byte, 1);
+        if (fd >= 0) ::close(fd);
+        return std::string();
+      });
+      ::_exit(0);
+    }
+    ::close(done[0]);
+    platform::Socket server = loopback.Accept();
+    EXPECT_FALSE(platform::PeerIsSameUser(server)) << family;
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // This user's next connection is told apart from it.
+    int client = loopback.Connect();
+    platform::Socket mine = loopback.Accept();
+    EXPECT_TRUE(platform::PeerIsSameUser(mine)) << family;
+    ::close(client);
+  }
+}
+
+}  // namespace
