@@ -132,10 +132,10 @@ int AddIcon(RequestInfo& request) {
   if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
   std::string name(FileNamePart(file->fileName));
   if (!IsIconName(name)) return RefuseCommand(request, kBadName);
-  if (!IsPortableFileName(name)) return RefuseCommand(request, kNotPortableName);
   if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
   if (!NamedAsItsImageType(name, file->content)) return RefuseCommand(request, kWrongExtension);
+  if (!IsPortableFileName(name)) return RefuseCommand(request, kNotPortableName);
   // An icon of the same name is replaced whole or not at all.
   if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
     return FailCommand(request, kNotWritten);

@@ -11,4 +11,16 @@ std::filesystem::path NativePath(const std::string& path) {
   return std::filesystem::path(wide);
 }
 
+bool SetModifiedTime(const std::string& path, int64_t seconds) {
+  HANDLE file = CreateFileW(NativePath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // 100 ns steps since 1601.
+  int64_t ticks = seconds * 10000000 + 116444736000000000LL;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  bool ok = SetFileTime(file, nullptr, nullptr, &time) != 0;
+  CloseHandle(file);
+  return ok;
+}
+
 }  // namespace qbtest

@@ -3,6 +3,7 @@
 // the folder's own path is ASCII; bytes as they stand on Linux).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,10 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+
+#ifndef _WIN32
+#include <sys/time.h>
+#endif
 
 namespace qbtest {
 
@@ -20,6 +25,16 @@ namespace qbtest {
 std::filesystem::path NativePath(const std::string& path);
 #else
 inline std::filesystem::path NativePath(const std::string& path) { return std::filesystem::path(path); }
+#endif
+
+// Sets the time of a file's last change, in seconds since 1970.
+#ifdef _WIN32
+bool SetModifiedTime(const std::string& path, int64_t seconds);
+#else
+inline bool SetModifiedTime(const std::string& path, int64_t seconds) {
+  timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  return ::utimes(path.c_str(), times) == 0;
+}
 #endif
 
 class TempDir {

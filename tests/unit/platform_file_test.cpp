@@ -3,7 +3,6 @@
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,8 +130,7 @@ TEST_F(PlatformFile, OpenReadOpensRegularFile) {
 
 TEST_F(PlatformFile, OpenReadTellsTheTimeOfTheLastChange) {
   Put(dir_.In("f.txt"), "x");
-  timeval times[2] = {{1700000000, 0}, {1600000000, 0}};
-  ASSERT_EQ(::utimes(dir_.In("f.txt").c_str(), times), 0);
+  ASSERT_TRUE(qbtest::SetModifiedTime(dir_.In("f.txt"), 1600000000));
   platform::File file = platform::File::OpenRead(dir_.In("f.txt"));
   EXPECT_EQ(file.OpenModified(), 1600000000);
   platform::File moved = std::move(file);
