@@ -53,6 +53,12 @@ std::wstring WidePath(const std::string& path) {
   std::string utf8 = Utf8FormOf(path);
   bool converted = utf8 != path ? ToWide(CP_UTF8, utf8, wide, true) : WideFromCp932(path, wide);
   if (!converted) return std::wstring();
+  // A name that an older build wrote with its references stands on disk
+  // as it is.
+  std::wstring literal;
+  if (path.find("&#") != std::string::npos && GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      WideFromCp932(path, literal) && GetFileAttributesW(literal.c_str()) != INVALID_FILE_ATTRIBUTES)
+    wide = literal;
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
   return wide;

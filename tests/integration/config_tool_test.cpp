@@ -26,12 +26,23 @@ struct ToolRun {
   std::string err;
 };
 
+std::string WineStartupFolder();
+
 // A folder for one case: the settings file, a home folder and a config
 // folder of the user's own, so the real autostart folder is never touched.
 class ConfigTool : public ::testing::Test {
  protected:
   std::string Settings() const { return dir.In("Quintabelle.ini"); }
   std::string EntryPath() const { return dir.In("config/autostart/Quintabelle.desktop"); }
+  // The Windows tool under Wine makes its shortcut in the Wine prefix's
+  // Startup folder instead: the file here, and the path as the tool says it.
+  bool WindowsTool() const { return ConfigBinary().find(".exe") != std::string::npos; }
+  std::string EntryFile() const { return WindowsTool() ? WineStartupFolder() + "/Quintabelle.lnk" : EntryPath(); }
+  std::string EntryShown() const {
+    std::string file = EntryFile();
+    size_t drive = file.find("/drive_c/");
+    return WindowsTool() && drive != std::string::npos ? "C:" + file.substr(drive + 8) : file;
+  }
   std::string ServerPath() const {
     std::string tool = ConfigBinary();
     return tool.substr(0, tool.find_last_of('/') + 1) + "quintabelle";
@@ -163,9 +174,9 @@ TEST_F(ConfigTool, PortIsCheckedAndARefusedOneWritesNothing) {
       // It says what it wrote.
       EXPECT_EQ(run.out, "quintabelle-config: wrote HTTP_PORT=" + std::string(c.written) +
                              " and MY_PORTAL_DIR=/p to " + Settings() +
-                             "\nquintabelle-config: wrote the autostart entry " + EntryPath() + "\n");
+                             "\nquintabelle-config: wrote the autostart entry " + EntryShown() + "\n");
       dir.Write("Quintabelle.ini", kOtherLines);
-      std::remove(EntryPath().c_str());
+      std::remove(EntryFile().c_str());
       continue;
     }
     EXPECT_NE(run.status, 0);
