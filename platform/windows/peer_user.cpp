@@ -69,15 +69,22 @@ bool TokenUserOf(HANDLE process, std::vector<unsigned char>& sid) {
   return true;
 }
 
+// Wine's ntdll says so. Only there is the host's table read: on Windows,
+// drive Z: may be any medium and its files anybody's.
+bool UnderWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
 // Under Wine the TCP table names no owning process (its owner is always
 // 0), but the host's own table is readable as a file: there both ends of
 // a loopback connection appear with the Unix user of their socket. False
 // when not under Wine, or the file or either row is missing.
 bool HostTableSameUser(const Ends& ends) {
-  // Only under Wine, whose ntdll says so: on Windows, drive Z: may be any
-  // medium and its files anybody's.
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  if (!UnderWine()) return false;
   HANDLE file = CreateFileW(L"Z:\\proc\\net\\tcp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -119,8 +126,11 @@ bool HostTableSameUser(const Ends& ends) {
 bool PeerIsSameUser(const Socket& connection) {
   Ends ends;
   if (!EndsOf(static_cast<SOCKET>(connection.Fd()), ends)) return false;
+  // Wine's table never names the owner, and builds it slowly: asked at
+  // every one of a thousand connections, it would hold the server.
+  if (UnderWine()) return HostTableSameUser(ends);
   DWORD pid = PeerProcess(ends);
-  if (pid == 0) return HostTableSameUser(ends);
+  if (pid == 0) return false;
   std::vector<unsigned char> ours, theirs;
   if (!TokenUserOf(GetCurrentProcess(), ours)) return false;
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
