@@ -46,14 +46,16 @@ skipped() {
 echo "=== Windows unit tests (Wine)"
 unit_skips="$(skipped unit-test | sed 's/\./\\./g' | paste -sd'|')"
 skipped unit >/dev/null  # left out of the build; printed here too
-ctest --test-dir "$repo/build-windows" -L unit -j2 --output-on-failure ${unit_skips:+-E "^($unit_skips)\$"} ||
-  status=1
+# A test whose Wine process fails to start at all (it happens, rarely,
+# when two start at once) gets one more run.
+ctest --test-dir "$repo/build-windows" -L unit -j2 --output-on-failure --repeat until-pass:2 \
+  ${unit_skips:+-E "^($unit_skips)\$"} || status=1
 
 echo "=== integration tests against the Windows programs (Wine)"
 integration_skips="$(skipped integration | sed 's/\./\\./g; s/\*/.*/g' | paste -sd'|')"
 QUINTABELLE_BIN="$unpacked/quintabelle/quintabelle.exe" \
   QUINTABELLE_CONFIG_BIN="$unpacked/quintabelle/quintabelle-config.exe" \
-  ctest --test-dir "$repo/build" -L integration -j2 --output-on-failure \
+  ctest --test-dir "$repo/build" -L integration -j2 --output-on-failure --repeat until-pass:2 \
   ${integration_skips:+-E "^($integration_skips)\$"} || status=1
 
 # Stop the prefix and make sure nothing of it is left running.

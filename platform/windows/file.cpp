@@ -23,6 +23,10 @@ namespace {
 // it is open, as on Linux: a save that replaces a file being sent works.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// FileDispositionInfoEx (Windows 10 1607 and later), which the headers
+// declare only for a later target version.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // The temporary of WriteFileAtomic: a short name that a crash may leave
 // (letters of either case: those of a Linux save are removed too).
 constexpr std::wstring_view kTempPrefix = L".qb-";
@@ -246,7 +250,21 @@ bool PathStartsWith(const std::string& path, const std::string& prefix) {
 
 bool RemoveFile(const std::string& path) {
   std::wstring wide = WidePath(path);
-  return !wide.empty() && DeleteFileW(wide.c_str());
+  if (wide.empty()) return false;
+  // As unlink(2): the name goes at once, even while another handle still
+  // reads the file (a page being sent). A plain delete would leave the
+  // name until that handle closes, and a new file of that name could not
+  // be made meanwhile.
+  HANDLE handle = CreateFileW(wide.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    bool removed = SetFileInformationByHandle(handle, kDispositionInfoEx, &disposition, sizeof disposition);
+    CloseHandle(handle);
+    if (removed) return true;
+  }
+  // File systems without those semantics.
+  return DeleteFileW(wide.c_str());
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

@@ -122,11 +122,19 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     await page.reload({ waitUntil: 'load' });
   });
 
-  test('a memo name cannot inject markup into the portal page', async () => {
+  test('a memo name with markup is refused (Windows cannot hold it) and injects nothing', async () => {
+    const before = memos();
     await memoForm().locator('input[name=subject]').fill('<b>太字<i>.txt');
     await memoForm().locator('textarea[name=comment]').fill('x');
-    await submit(page, memoForm().locator('input[type=submit]'));
-    assert.deepEqual((await memoLinks()).sort(), ['<b>太字<i>.txt', '買い物 メモ.txt']);
+    const [response] = await Promise.all([
+      page.waitForNavigation(),
+      memoForm().locator('input[type=submit]').click(),
+    ]);
+    assert.equal(response.status(), 400);
+    assert.match(await page.locator('body').innerText(), /「<」「>」[\s\S]*何も保存されていません。/);
+    assert.deepEqual(memos(), before);
+    await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
+    assert.deepEqual((await memoLinks()).sort(), ['買い物 メモ.txt']);
     assert.equal(await page.locator('a b, a i').count(), 0);
   });
 });

@@ -61,6 +61,22 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   EXPECT_TRUE(server.Running());
 }
 
+// A name Windows cannot hold is refused on every system with the error
+// page that says which names are not allowed; nothing is written.
+TEST_F(MemoHttpTest, NamesWindowsCannotHoldAreRefusedWithTheReason) {
+  StartServer();
+  for (const char* subject : {"a%3Fb", "con", "LPT1.txt", "a%7Cb", "%22q%22"}) {
+    Answer answer = Split(Post(std::string("system=Memo&mode=regist&subject=") + subject + "&comment=kept"));
+    EXPECT_EQ(answer.status, "HTTP/1.0 400 Bad Request") << subject;
+    EXPECT_NE(answer.body.find("CON・PRN・AUX・NUL"), std::string::npos) << subject;
+    EXPECT_NE(answer.body.find("kept"), std::string::npos) << subject;  // the typed text comes back
+  }
+  for (const char* name : {"a?b.txt", "con.txt", "LPT1.txt", "a|b.txt", "\"q\".txt"}) EXPECT_FALSE(portal.Has(name));
+  // A Japanese name whose second byte is that of "|" is no such name.
+  EXPECT_EQ(Post("system=Memo&mode=regist&subject=%83%7C%81%5B%83g&comment=x"), Redirect());
+  EXPECT_TRUE(server.Running());
+}
+
 // The memo page's 削除 button posts the memo's name; the file goes and the
 // browser returns to the page, where the memo is no longer listed.
 TEST_F(MemoHttpTest, TheMemoPageDeletesItsMemo) {
