@@ -14,25 +14,9 @@ deps="$repo/build-windows/deps"
 host=x86_64-w64-mingw32
 jobs="$(nproc)"
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-apt_get() {
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
-}
-
-# Installs the named Debian packages that are not installed yet.
-install_missing() {
-  local missing=()
-  for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done
-  [ "${#missing[@]}" -eq 0 ] && return 0
-  echo "build-windows: installing ${missing[*]}"
-  apt_get update
-  apt_get install -y --no-install-recommends "${missing[@]}"
-}
+PACKAGES_WHO=build-windows
+# shellcheck source=scripts/packages.sh
+source "$repo/scripts/packages.sh"
 
 # wine puts the commands on PATH, wine64 runs 64-bit programs; zip packs
 # and unzip the result; m4 and dpkg-dev build nettle from its source package.

@@ -10,24 +10,9 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-# Installs the named Debian packages that are not installed yet.
-install_missing() {
-  local missing=()
-  for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done
-  [ "${#missing[@]}" -eq 0 ] && return 0
-  echo "setup: installing ${missing[*]}"
-  # A fresh machine has empty package lists: without this, install finds nothing.
-  # Other installs on the machine may hold the lock: wait for them.
-  as_root apt-get -o DPkg::Lock::Timeout=600 update
-  as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
-}
+PACKAGES_WHO=setup
+# shellcheck source=scripts/packages.sh
+source "$repo/scripts/packages.sh"
 
 build_dir="${QB_BUILD_DIR:-$repo/build}"
 
