@@ -68,7 +68,6 @@ int PassSystem::AnswerLogin(const std::string& params, RequestInfo& request) {
   }
   if (Login(params, request)) {
     wrongLogins = 0;
-    loginPauseMs = 0;
     return 1;
   }
   if (loginFault_) return WriteMessagePage(request, kErrorMessage);
@@ -80,12 +79,14 @@ int PassSystem::AnswerLogin(const std::string& params, RequestInfo& request) {
 
 void PassSystem::CountWrongLogin() {
   if (++wrongLogins < kFreeWrongLogins) return;
-  loginPauseMs = loginPauseMs == 0 ? kFirstPauseMs : std::min(2 * loginPauseMs, kLongestPauseMs);
-  loginPauseEndMs = monotonicMs() + loginPauseMs;
+  // The pause doubles with each wrong password after the free ones.
+  int64_t pauseMs = kFirstPauseMs;
+  for (int n = kFreeWrongLogins; n < wrongLogins && pauseMs < kLongestPauseMs; ++n) pauseMs *= 2;
+  loginPauseEndMs = monotonicMs() + std::min(pauseMs, kLongestPauseMs);
 }
 
 int64_t PassSystem::LoginPauseLeftMs() {
-  if (loginPauseMs == 0) return 0;
+  if (wrongLogins < kFreeWrongLogins) return 0;
   return std::max<int64_t>(0, loginPauseEndMs - monotonicMs());
 }
 

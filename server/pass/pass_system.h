@@ -163,10 +163,10 @@ class PassSystem {
   int nextMainView = 0;
   std::string nextMainFolder;
   std::string nextMainItem;
-  // Wrong root passwords in a row, the pause the last one began and when
-  // it ends (monotonic milliseconds).
+  // Wrong root passwords in a row (the pause's length follows from their
+  // number) and when the pause the last one began ends (monotonic
+  // milliseconds).
   int wrongLogins = 0;
-  int64_t loginPauseMs = 0;
   int64_t loginPauseEndMs = 0;
   // Seconds a copied text stays on the clipboard; 0 keeps it.
   int clipboardClearSeconds = kClipboardClearSeconds;
