@@ -18,23 +18,9 @@
 
 namespace {
 
-// Limits of typed fields in bytes, once decoded: what a line of the store
-// holds with room to spare, and a memo below the store's 2048 bytes.
-constexpr size_t kNameLimit = 255;
-constexpr size_t kUrlLimit = 1023;
-constexpr size_t kMemoLimit = 2047;
 // The icon is a file name as the form sent it.
 constexpr size_t kIconLimit = 127;
 
-constexpr TypedFieldRule kFolderName = {"newdir", "フォルダ名", kNameLimit, true, false};
-constexpr TypedFieldRule kNewFolderName = {"dirname", "フォルダ名", kNameLimit, true, false};
-constexpr TypedFieldRule kItemFields[] = {
-    {"ItemName", "アイテム名", kNameLimit, true, false},
-    {"ID", "ID", kNameLimit, false, false},
-    {"Password", "Password", kNameLimit, false, false},
-    {"URL", "URL", kUrlLimit, false, false},
-    {"Memo", "メモ", kMemoLimit, false, true},
-};
 constexpr std::string_view kItemMark = "[itm]";
 
 constexpr char kFolderGone[] =

@@ -17,17 +17,16 @@ bool ReadField(std::string_view params, std::string_view name, size_t limit, boo
 
 namespace {
 
-// The fields TypedFields shows, in the order of the forms.
-struct TypedCaption {
-  const char* name;
-  const char* caption;
-};
-constexpr TypedCaption kTypedCaptions[] = {
-    {"newdir", "フォルダ名"}, {"dirname", "フォルダ名"}, {"ItemName", "アイテム名"},
-    {"ID", "ID"},             {"Password", "Password"},  {"URL", "URL"},
-};
-
 constexpr std::string_view kStoreEnd = "<--EOF-->";
+
+// A typed field as TypedFields shows it: one line, or the memo (when it
+// holds anything) on the lines after its caption.
+void AppendTypedField(std::string& text, std::string_view params, const TypedFieldRule& rule) {
+  std::optional<std::string_view> raw = FormField(params, rule.name);
+  if (!raw || (rule.multiLine && raw->empty())) return;
+  text.append(rule.caption).append(rule.multiLine ? ":\r\n" : ": ").append(DecodeFormValue(*raw));
+  if (!rule.multiLine) text.append("\r\n");
+}
 
 }  // namespace
 
@@ -53,11 +52,7 @@ std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, 
 
 std::string TypedFields(std::string_view params) {
   std::string text;
-  for (const TypedCaption& field : kTypedCaptions) {
-    std::optional<std::string_view> raw = FormField(params, field.name);
-    if (raw) text.append(field.caption).append(": ").append(DecodeFormValue(*raw)).append("\r\n");
-  }
-  std::optional<std::string_view> memo = FormField(params, "Memo");
-  if (memo && !memo->empty()) text.append("メモ:\r\n").append(DecodeFormValue(*memo));
+  for (const TypedFieldRule& rule : {kFolderName, kNewFolderName}) AppendTypedField(text, params, rule);
+  for (const TypedFieldRule& rule : kItemFields) AppendTypedField(text, params, rule);
   return text;
 }

@@ -30,6 +30,24 @@ struct TypedFieldRule {
   bool multiLine;  // the memo: lines, and its own end mark is refused too
 };
 
+// Limits of typed fields in bytes, once decoded: what a line of the store
+// holds with room to spare, and a memo below the store's 2048 bytes.
+inline constexpr size_t kNameLimit = 255;
+inline constexpr size_t kUrlLimit = 1023;
+inline constexpr size_t kMemoLimit = 2047;
+
+// The typed fields of the manager's forms: a new folder's name, a folder's
+// new name, and the item's fields in the order of its form.
+inline constexpr TypedFieldRule kFolderName = {"newdir", "フォルダ名", kNameLimit, true, false};
+inline constexpr TypedFieldRule kNewFolderName = {"dirname", "フォルダ名", kNameLimit, true, false};
+inline constexpr TypedFieldRule kItemFields[] = {
+    {"ItemName", "アイテム名", kNameLimit, true, false},
+    {"ID", "ID", kNameLimit, false, false},
+    {"Password", "Password", kNameLimit, false, false},
+    {"URL", "URL", kUrlLimit, false, false},
+    {"Memo", "メモ", kMemoLimit, false, true},
+};
+
 // Reads and decodes a typed field into value. Empty when it may be taken,
 // else the sentence that says which field is wrong and why, with its limit
 // in bytes and in characters.

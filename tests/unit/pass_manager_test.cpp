@@ -508,6 +508,14 @@ TEST_F(PassManagerTest, AFailedCommandChangesNothingAndARefusedOneSaysWhy) {
   EXPECT_EQ(error.message, "URLには改行を入れられません。");
   EXPECT_EQ(error.text, "アイテム名: Bank\r\nID: 山田\r\nPassword: p&w\r\nURL: http://b.example/\n\r\n"
                         "メモ:\r\nline 1\r\nline 2");
+  // So is a folder name; an empty memo is left out.
+  for (const auto& [params, typed] : std::vector<std::pair<std::string, std::string>>{
+           {"system=Pass&mode=CreateNewDir&newdir=%5Bitm%5D", "フォルダ名: [itm]\r\n"},
+           {"system=Pass&mode=EditDir&dir=00000000&dirname=", "フォルダ名: \r\n"},
+           {"system=Pass&mode=CreateNewItem&ItemName=" + fields, "アイテム名: \r\nID: \r\nPassword: \r\nURL: \r\n"}}) {
+    EXPECT_EQ(Run(params), 0) << params;
+    EXPECT_EQ(error.text, typed) << params;
+  }
 
   // A store that cannot be written: the model stays what the file holds.
   platform::RenameFile("QuintabelleData", "Moved");
