@@ -63,7 +63,7 @@ bool PassSystem::PutClipboardText(std::string_view text) {
   WipeString(clipboardHeld_);
   clipboardClearAtMs_ = -1;
   if (clipboardClearSeconds > 0) {
-    clipboardHeld_ = *utf8;
+    clipboardHeld_.swap(*utf8);
     clipboardClearAtMs_ = monotonicMs() + int64_t{clipboardClearSeconds} * 1000;
   }
   return true;
