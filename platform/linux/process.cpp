@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/clock.h"
+
 extern char** environ;
 
 namespace platform {
@@ -114,12 +116,15 @@ bool IsProgramAvailable(const std::string& name) {
 namespace {
 
 // Starts argv[0] (looked up in PATH) with input as its standard input and
-// output as its standard output (/dev/null for -1); errors are discarded.
-// 0 when it could not be started.
+// output as its standard output (/dev/null for either when -1); errors are
+// discarded. 0 when it could not be started.
 pid_t Spawn(const std::vector<std::string>& argv, int input, int output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (input >= 0)
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (output >= 0)
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   else
@@ -149,16 +154,13 @@ pid_t Spawn(const std::vector<std::string>& argv, int input, int output) {
 // Reads fd until its end, limit bytes or the deadline, whichever comes
 // first; true when the end came.
 bool ReadUntilEnd(int fd, size_t limit, int timeoutMs, std::string& output) {
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const int64_t deadlineMs = MonotonicMs() + timeoutMs;
   char buffer[4096];
   for (;;) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (elapsedMs >= timeoutMs) return false;
+    int64_t leftMs = deadlineMs - MonotonicMs();
+    if (leftMs <= 0) return false;
     pollfd ready{fd, POLLIN, 0};
-    int n = ::poll(&ready, 1, static_cast<int>(timeoutMs - elapsedMs));
+    int n = ::poll(&ready, 1, static_cast<int>(leftMs));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -193,15 +195,11 @@ bool RunForOutput(const std::vector<std::string>& argv, size_t limit, int timeou
   // buffer would leave copies of it behind.
   output.reserve(std::min<size_t>(limit, 64 * 1024));
   if (argv.empty() || argv[0].empty()) return false;
-  int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return false;
-  Fd inRead(in[0]), inWrite(in[1]);
+  int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return false;
   Fd outRead(out[0]), outWrite(out[1]);
-  pid_t pid = Spawn(argv, inRead.get(), outWrite.get());
+  pid_t pid = Spawn(argv, -1, outWrite.get());  // no input
   if (pid == 0) return false;
-  inRead.Close();
-  inWrite.Close();  // no input
   outWrite.Close();
   bool whole = ReadUntilEnd(outRead.get(), limit, timeoutMs, output);
   // A helper that said too much or took too long is killed at once.
