@@ -16,6 +16,8 @@ namespace qbtest {
 namespace {
 
 const std::string kHead = "<html><head><title>Pass</title></head>\r\n<body>\r\n";
+// The answer to a copy that reached the clipboard.
+const std::string kNoContent = "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n";
 const std::string kPortalLink =
     "\r\n<p><a href=\"./index.html\" target=\"_top\">元のページに戻る（パスワード管理のログインはこちら）</a></p>";
 const std::string kWrongPage = kHead + "\r\n<p>パスワードが違います。</p>" + kPortalLink + "</body></html>";
@@ -41,11 +43,15 @@ class PassHttpTest : public PortalServerTest {
     ASSERT_TRUE(server.Start(portal.Path(), port, options)) << server.Stderr();
   }
   // Makes an item in the root folder from the fields (form-encoded, after
-  // ItemName); its hash, or "".
+  // ItemName), answered with the page that reloads the manager; its hash,
+  // or "".
   std::string CreateItem(const std::string& token, const std::string& name, const std::string& fields) {
     EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=" + name + "&Dir=00000000" + fields + "&Memo=&Icon=", token),
               Redirect("tmp"));
+    EXPECT_EQ(Tmp(token).rfind("\r\n<html><head>\r\n", 0), 0u);
+    // The tree lists the item under its folder, opened this once.
     std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
+    EXPECT_NE(tree.find("style=\"display:block;\""), std::string::npos);
     size_t link = tree.find("\" target=\"mainFrame\"><span style=\"padding-left: 15px; font-size: smaller;\">" +
                             name + "</span>");
     return link == std::string::npos || link < 8 ? std::string() : tree.substr(link - 8, 8);
@@ -80,19 +86,9 @@ class PassHttpTest : public PortalServerTest {
     return GetPage("/index.html?system=Pass&mode=Copy&obj=" + what + "&item=" + hash + "&dir=00000000",
                    "Cookie: acc=" + token + "\r\n");
   }
-  // Creates the item "Mail" (ID 山田, password "p&w") in the root folder,
-  // answered with the page that reloads the manager; its hash, or "".
+  // Creates the item "Mail" (ID 山田, password "p&w") in the root folder.
   std::string CreateMailItem(const std::string& token) {
-    EXPECT_EQ(Post("system=Pass&mode=CreateNewItem&ItemName=Mail&Dir=00000000&ID=%8ER%93c&Password=p%26w"
-                   "&URL=&Memo=&Icon=",
-                   token),
-              Redirect("tmp"));
-    EXPECT_EQ(Tmp(token).rfind("\r\n<html><head>\r\n", 0), 0u);
-    // The tree lists the item under its folder, opened this once.
-    std::string tree = Page("/index.html?system=Pass&mode=ShowDir", token);
-    size_t link = tree.find("mode=PreviewItems&dir=00000000#");
-    EXPECT_NE(tree.find("style=\"display:block;\""), std::string::npos);
-    return link == std::string::npos ? std::string() : tree.substr(link + 31, 8);
+    return CreateItem(token, "Mail", "&ID=%8ER%93c&Password=p%26w&URL=");
   }
 };
 
@@ -152,7 +148,7 @@ TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
     std::string clipboard;
   } cases[] = {{"id", "\xE5\xB1\xB1\xE7\x94\xB0"}, {"pass", "p&w"}, {"idpass", "\xE5\xB1\xB1\xE7\x94\xB0p&w"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(Copy(c.what, hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n") << c.what;
+    EXPECT_EQ(Copy(c.what, hash, token), kNoContent) << c.what;
     EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.what;
   }
   // The next request is answered as usual.
@@ -300,7 +296,7 @@ TEST_F(PassClipboardTest, TheCopyCarriesCharactersAndIsClearedAfterTheDelay) {
   // The browser sends ü and é, which Shift-JIS lacks, as references.
   std::string hash = CreateItem(token, "Mail", "&ID=a&Password=M%26%23252%3Bller-%26%23233%3B1&URL=");
   ASSERT_EQ(hash.size(), 8u);
-  ASSERT_EQ(Copy("pass", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  ASSERT_EQ(Copy("pass", hash, token), kNoContent);
   EXPECT_EQ(portal.Read("clip.txt"), std::string("M\xC3\xBCller-\xC3\xA9" "1"));
   // The server does not wait for the clearing.
   EXPECT_EQ(Split(GetPage("/index.html")).status, "HTTP/1.0 200 OK");
@@ -326,12 +322,12 @@ TEST_F(PassClipboardTest, ADesktopClipboardIsClearedOnlyWhileItHoldsTheCopy) {
   std::string hash = CreateMailItem(token);
   ASSERT_EQ(hash.size(), 8u);
 
-  ASSERT_EQ(Copy("pass", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  ASSERT_EQ(Copy("pass", hash, token), kNoContent);
   EXPECT_EQ(portal.Read("board.txt"), "p&w");
   EXPECT_TRUE(Holds("board.txt", "", 2500));
 
   // What the user copied since stays.
-  ASSERT_EQ(Copy("id", hash, token), "HTTP/1.0 204 No Content\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  ASSERT_EQ(Copy("id", hash, token), kNoContent);
   EXPECT_EQ(portal.Read("board.txt"), Utf8(u8"山田"));
   portal.Write("board.txt", "copied later");
   usleep(1800 * 1000);
