@@ -13,7 +13,7 @@ import fsp from 'node:fs/promises';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { useDemoPage } from './demo_page.mjs';
+import { follow, useDemoPage } from './demo_page.mjs';
 import { DEMO_DIR, SETTINGS_FILE } from './server.mjs';
 
 const WRONG_PASSWORD = 'パスワードが違います。';
@@ -24,6 +24,17 @@ const CLIPBOARD_FILE = 'clip.txt';
 async function picture(page, name) {
   const dir = process.env.QB_SCREENSHOT_DIR;
   if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`) });
+}
+
+// What the clipboard file holds once it holds text, or when ms have
+// passed (null: no file); the helper writes it a moment after the click.
+async function clipboardOnceItHolds(file, text, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const held = await fsp.readFile(file, 'utf8').catch(() => null);
+    if (held === text || Date.now() >= end) return held;
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 describe('password manager on the demo portal', { timeout: 120_000 }, () => {
@@ -93,8 +104,7 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     const reloaded = await page.reload({ waitUntil: 'load' });
     assert.equal(reloaded.status(), 200);
     assert.ok((await page.textContent('body')).includes(WRONG_PASSWORD));
-    await Promise.all([page.waitForEvent('framenavigated'), page.locator('a', { hasText: '元のページに戻る' }).click()]);
-    await page.waitForLoadState('load');
+    await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
     assert.match(page.url(), /index\.html$/);
     assert.equal(await loginForm().count(), 1);
   });
@@ -229,9 +239,7 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     const block = main().locator('table[border="1"]', { hasText: 'Generated' });
     await block.locator('input[value="コピー"]').nth(1).click();
     const clipboard = path.join(server.portal, CLIPBOARD_FILE);
-    for (let i = 0; i < 50 && (await fsp.readFile(clipboard, 'utf8').catch(() => '')) !== password; i++)
-      await new Promise((r) => setTimeout(r, 100));
-    assert.equal(await fsp.readFile(clipboard, 'utf8'), password);
+    assert.equal(await clipboardOnceItHolds(clipboard, password, 5000), password);
   });
 
   test('a refused form says which field and keeps what was typed', async () => {
@@ -267,13 +275,7 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     const answer = page.waitForResponse((r) => r.url().includes('mode=Copy&obj=pass'));
     await block.locator('input[value="コピー"]').nth(1).click();
     assert.equal((await answer).status(), 204);
-    await assert.doesNotReject(async () => {
-      for (let i = 0; i < 50; i++) {
-        if ((await fsp.readFile(clipboard, 'utf8').catch(() => '')) === 's3cret & 秘密') return;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      throw new Error(`clipboard holds ${await fsp.readFile(clipboard, 'utf8').catch(() => '(nothing)')}`);
-    });
+    assert.equal(await clipboardOnceItHolds(clipboard, 's3cret & 秘密', 5000), 's3cret & 秘密');
     assert.equal(main().url(), url);
     assert.equal(await main().locator('table[border="1"]').count(), 1);
 
@@ -370,8 +372,7 @@ describe('a copied password leaves the clipboard after the set delay', { timeout
   test('the clipboard holds the password, then nothing', async () => {
     const { server, page } = demo;
     const login = page.locator('form').filter({ has: page.locator('input[name=system][value=Pass]') });
-    await Promise.all([page.waitForEvent('framenavigated'), login.locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
+    await follow(page, login.locator('input[type=submit]'));
     const main = () => page.frame({ name: 'mainFrame' });
     const tree = () => page.frame({ name: 'dirFrame' });
     await tree().waitForLoadState('load');
@@ -384,14 +385,12 @@ describe('a copied password leaves the clipboard after the set delay', { timeout
     ]);
     await page.waitForFunction(() => window.frames.mainFrame?.document?.querySelector('table[border="1"]'));
     const clipboard = path.join(server.portal, CLIPBOARD_FILE);
-    const read = () => fsp.readFile(clipboard, 'utf8').catch(() => null);
     const copied = Date.now();
     await main().locator('table[border="1"] input[value="コピー"]').nth(1).click();
     // The characters themselves, not the references the page posted.
-    while ((await read()) !== 'M\u00fcller-\u00e91' && Date.now() - copied < 1500) await new Promise((r) => setTimeout(r, 50));
-    assert.equal(await read(), 'M\u00fcller-\u00e91');
-    while ((await read()) !== '' && Date.now() - copied < 5000) await new Promise((r) => setTimeout(r, 100));
-    assert.equal(await read(), '');
+    const password = 'M\u00fcller-\u00e91';
+    assert.equal(await clipboardOnceItHolds(clipboard, password, copied + 1500 - Date.now()), password);
+    assert.equal(await clipboardOnceItHolds(clipboard, '', copied + 5000 - Date.now()), '');
     assert.ok(Date.now() - copied >= 1900, 'not before the delay');
   });
 });
