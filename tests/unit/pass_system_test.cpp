@@ -358,12 +358,16 @@ TEST_F(PassSystemTest, WrongPasswordsInARowPauseTheLogin) {
     pass.makeDigest = PasswordDigest;
     return digests > 0;
   };
-  for (int i = 0; i < 4; ++i) {
+  // Four wrong passwords are tried freely; the fifth begins a pause of 1 s.
+  auto fiveWrong = [&] {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(tried("wrong"));
+      EXPECT_EQ(filePath, kWrongPasswordPath);
+    }
     EXPECT_TRUE(tried("wrong"));
-    EXPECT_EQ(filePath, kWrongPasswordPath);
-  }
-  EXPECT_TRUE(tried("wrong"));  // the fifth begins a pause of 1 s
-  EXPECT_EQ(filePath, kPausedPath);
+    EXPECT_EQ(filePath, kPausedPath);
+  };
+  fiveWrong();
   for (int64_t pause : {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}) {
     fakeMonotonic += pause - 1;
     EXPECT_FALSE(tried("")) << pause;
@@ -387,11 +391,7 @@ TEST_F(PassSystemTest, WrongPasswordsInARowPauseTheLogin) {
 
   // A right password resets the count.
   EXPECT_FALSE(Login("").empty());
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_TRUE(tried("wrong"));
-    EXPECT_EQ(filePath, kWrongPasswordPath);
-  }
-  EXPECT_TRUE(tried("wrong"));
+  fiveWrong();
   fakeMonotonic += 1000;
   EXPECT_TRUE(tried("wrong"));
   fakeMonotonic += 1999;
