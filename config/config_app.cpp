@@ -14,10 +14,14 @@ constexpr char kPortalKey[] = "MY_PORTAL_DIR";
 constexpr char kPortKey[] = "HTTP_PORT";
 constexpr int kDefaultPort = 80;
 
+// The settings value of a portal folder: an empty field means the
+// server's own folder, "exe".
+std::string PortalValue(const std::string& folder) { return folder.empty() ? "exe" : folder; }
+
 std::string WriteSettings(const ConfigPlaces& places, const ConfigChange& change) {
   std::vector<platform::ProfileEntry> entries;
   if (change.portalFolder)
-    entries.push_back({kPortalKey, change.portalFolder->empty() ? "exe" : *change.portalFolder});
+    entries.push_back({kPortalKey, PortalValue(*change.portalFolder)});
   if (change.port) entries.push_back({kPortKey, std::to_string(*change.port)});
   if (entries.empty()) return std::string();
   if (platform::WriteProfileStrings(places.settingsPath, kSection, entries)) return std::string();
@@ -80,7 +84,7 @@ std::vector<std::string> DescribeChange(const ConfigPlaces& places, const Config
   if (change.port) keys += std::string(kPortKey) + "=" + std::to_string(*change.port);
   if (change.portalFolder) {
     if (!keys.empty()) keys += " and ";
-    keys += std::string(kPortalKey) + "=" + (change.portalFolder->empty() ? "exe" : *change.portalFolder);
+    keys += std::string(kPortalKey) + "=" + PortalValue(*change.portalFolder);
   }
   if (!keys.empty()) lines.push_back("wrote " + keys + " to " + platform::Utf8FormOf(places.settingsPath));
   if (!change.startAtLogon) return lines;

@@ -24,6 +24,11 @@ bool IsPassedValue(unsigned long value) {
 }  // namespace
 
 size_t PassedReferenceLength(std::string_view text) {
+  uint32_t value = 0;
+  return PassedReferenceLength(text, value);
+}
+
+size_t PassedReferenceLength(std::string_view text, uint32_t& passedValue) {
   if (text.size() < 4 || text[0] != '&' || text[1] != '#') return 0;
   size_t i = 2;
   int base = 10;
@@ -38,5 +43,7 @@ size_t PassedReferenceLength(std::string_view text) {
     if (value > kTooLarge) value = kTooLarge;
   }
   if (i == firstDigit || i >= text.size() || text[i] != ';') return 0;
-  return IsPassedValue(value) ? i + 1 : 0;
+  if (!IsPassedValue(value)) return 0;
+  passedValue = static_cast<uint32_t>(value);
+  return i + 1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The length of the reference at the front of text that is written into
@@ -16,3 +17,6 @@
 // Shift-JIS page (they are its own bytes, or C1 codes that HTML reads as
 // other characters), so such a reference was typed as it reads.
 size_t PassedReferenceLength(std::string_view text);
+// The same, and when it is not 0, value is the code point the reference
+// names.
+size_t PassedReferenceLength(std::string_view text, uint32_t& value);

@@ -57,6 +57,8 @@ bool IsMemoFileName(std::string_view name) {
   return EndsInExtension(name) && !HasControlByte(name) && !HasFolderPart(name);
 }
 
+bool IsMemoFile(const platform::DirEntry& entry) { return !entry.isDirectory && IsMemoFileName(entry.name); }
+
 std::optional<std::string> MemoNameOfSubject(std::string_view subject) {
   std::string name(subject);
   if (!EndsInExtension(name)) name.append(kExtension);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 inline constexpr size_t kMemoNameLimit = 255;
 
 // True for the name of a memo file: 1 to 255 bytes ending in ".txt"
@@ -16,6 +18,10 @@ inline constexpr size_t kMemoNameLimit = 255;
 // leading "."). The one test of what a memo is: the list, the memo page,
 // saving and removing all use it.
 bool IsMemoFileName(std::string_view name);
+
+// A listed entry that is a memo: a file (no folder) with a memo's name.
+// The memo list and the search list the same memos.
+bool IsMemoFile(const platform::DirEntry& entry);
 
 // The memo name for a typed subject: ".txt" is added when the subject does
 // not end in it. Empty optional when the result is no memo name.

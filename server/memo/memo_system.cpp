@@ -65,8 +65,6 @@ const char* NameProblem(std::string_view params) {
   return kNameNotPlain;
 }
 
-bool IsMemoFile(const platform::DirEntry& entry) { return !entry.isDirectory && IsMemoFileName(entry.name); }
-
 // The memo text: the field "comment", which the forms send last, to the
 // end of the parameters, "&" and all, form-decoded.
 std::optional<std::string> PostedMemoText(std::string_view params) {

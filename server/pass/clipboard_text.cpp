@@ -6,18 +6,6 @@
 
 namespace {
 
-// The value of a reference that PassedReferenceLength accepted.
-unsigned long ReferenceValue(std::string_view reference) {
-  bool hex = reference[2] == 'x' || reference[2] == 'X';
-  std::string_view digits = reference.substr(hex ? 3 : 2, reference.size() - (hex ? 4 : 3));
-  unsigned long value = 0;
-  for (char c : digits) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-  }
-  return value;
-}
-
 void AppendUtf8(std::string& out, unsigned long c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -57,7 +45,8 @@ std::optional<std::string> ClipboardText(std::string_view stored) {
   // "&" is never the second byte of a double-byte character, so a
   // reference is found byte by byte.
   for (size_t i = 0; i < stored.size();) {
-    size_t length = stored[i] == '&' ? PassedReferenceLength(stored.substr(i)) : 0;
+    uint32_t value = 0;
+    size_t length = stored[i] == '&' ? PassedReferenceLength(stored.substr(i), value) : 0;
     if (length == 0) {
       ++i;
       continue;
@@ -66,7 +55,7 @@ std::optional<std::string> ClipboardText(std::string_view stored) {
       WipeString(out);
       return std::nullopt;
     }
-    AppendUtf8(out, ReferenceValue(stored.substr(i, length)));
+    AppendUtf8(out, value);
     i += length;
     runStart = i;
   }

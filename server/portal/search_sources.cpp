@@ -97,7 +97,7 @@ void VisitMemos(const TextVisitor& visit) {
   std::string text;
   std::string id;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
-    if (entry.isDirectory || !IsMemoFileName(entry.name)) continue;
+    if (!IsMemoFile(entry)) continue;
     // Opened once for the text and the time of its last change.
     platform::File file = platform::File::OpenRead(entry.name);
     text.clear();

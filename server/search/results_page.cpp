@@ -1,7 +1,6 @@
 #include "server/search/results_page.h"
 
 #include "server/core/html_escape.h"
-#include "server/core/html_text.h"
 #include "server/core/params.h"
 #include "server/search/context_line.h"
 
@@ -20,10 +19,6 @@ constexpr KindGroup kGroups[] = {
     {TextKind::kToDo, "ToDo"},
     {TextKind::kMemo, "メモ"},
 };
-
-// A stored text in an attribute value: escaped, but a passed reference
-// kept, so the field shows the character and posts it back as sent.
-std::string AttributeText(std::string_view text) { return ReplaceAllMb(EscapeTextArea(text), "\"", "&quot;"); }
 
 int Part(int64_t when, int64_t unit, int64_t range) { return static_cast<int>(when / unit % range); }
 
@@ -70,7 +65,9 @@ void AppendGroup(std::string& out, std::string_view pageName, const KindGroup& g
 void AppendSearchForm(std::string& out, std::string_view pageName, std::string_view query) {
   out.append("\r\n<form method=\"POST\" action=\"./").append(pageName).append("\">\r\n");
   out.append("<input type=hidden name=system value=\"Search\">\r\n");
-  out.append("<input type=text name=query size=30 value=\"").append(AttributeText(query));
+  // Escaped with a passed reference kept, so the field shows the character
+  // and posts it back as sent.
+  out.append("<input type=text name=query size=30 value=\"").append(EscapeHtml(query));
   out.append("\" class=\"input_form\">\r\n");
   out.append("<input type=submit value=\"検索\" class=\"input_form\">\r\n");
   out.append("</form>\r\n");

@@ -47,23 +47,6 @@ constexpr unsigned char kSemiVoicedMark = 0xDF;
 
 bool IsHalfWidth(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
-// The code point of a reference that PassedReferenceLength passed.
-uint32_t ReferenceValue(std::string_view reference) {
-  size_t i = 2;
-  uint32_t base = 10;
-  if (reference[i] == 'x' || reference[i] == 'X') {
-    base = 16;
-    ++i;
-  }
-  uint32_t value = 0;
-  for (; reference[i] != ';'; ++i) {
-    char c = reference[i];
-    uint32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = value * base + digit;
-  }
-  return value;
-}
-
 // The folded form of a full-width letter or digit (lead byte 0x82), or 0.
 char FullWidthAscii(unsigned char trail) {
   if (trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + trail - 0x4F);
@@ -119,12 +102,12 @@ template <bool kOrigins>
 size_t FoldOne(std::string_view text, size_t i, FoldedOut<kOrigins>& out) {
   unsigned char c = static_cast<unsigned char>(text[i]);
   if (c == '&') {
-    size_t reference = PassedReferenceLength(text.substr(i));
+    uint32_t value = 0;
+    size_t reference = PassedReferenceLength(text.substr(i), value);
     if (reference == 0) {
       out.Put('&', i);
       return 1;
     }
-    uint32_t value = ReferenceValue(text.substr(i, reference));
     out.Put(static_cast<char>(kReferenceUnit), i);
     out.Put(static_cast<char>(value >> 16), i);
     out.PutPair(static_cast<uint16_t>(value & 0xFFFF), i);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "server/core/sjis.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -38,15 +40,6 @@ const ImageFormat* FormatOf(std::string_view content) {
   return nullptr;
 }
 
-bool EqualsLowered(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool HasImageSignature(std::string_view content) { return FormatOf(content) != nullptr; }
@@ -56,6 +49,6 @@ bool NamedAsItsImageType(std::string_view fileName, std::string_view content) {
   size_t dot = fileName.rfind('.');
   if (format == nullptr || dot == std::string_view::npos) return false;
   for (std::string_view extension : format->extensions)
-    if (!extension.empty() && EqualsLowered(fileName.substr(dot + 1), extension)) return true;
+    if (!extension.empty() && sjis::EqualsNoCase(fileName.substr(dot + 1), extension)) return true;
   return false;
 }

@@ -21,8 +21,7 @@ describe('search on the demo portal', { timeout: 90_000 }, () => {
 
   const search = async (words) => {
     await searchForm().locator('input[name=query]').fill(words);
-    await Promise.all([page.waitForEvent('framenavigated'), searchForm().locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
+    await follow(page, searchForm().locator('input[type=submit]'));
     assert.match(page.url(), /\/tmp$/);
   };
 

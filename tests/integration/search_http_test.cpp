@@ -1,7 +1,6 @@
 // Search over HTTP: the block after the MEMO_SEARCH tag, the results page
 // its form leads to, and that every save is found at once.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <string>
 
@@ -24,11 +23,6 @@ class SearchHttpTest : public PortalServerTest {
     Answer page = Split(GetPage("/tmp"));
     EXPECT_EQ(page.status, "HTTP/1.0 200 OK");
     return page.body;
-  }
-  // Sets a file's time of last change, so memos have an order.
-  void SetChanged(const std::string& name, time_t when) {
-    timeval times[2] = {{when, 0}, {when, 0}};
-    ::utimes(portal.In(name).c_str(), times);
   }
   static size_t Count(const std::string& text, const std::string& piece) {
     size_t count = 0;
@@ -61,8 +55,9 @@ TEST_F(SearchHttpTest, HitsAreGroupedByKindNewestFirst) {
   portal.Write("new.txt", "カメラ");
   portal.Write("other.txt", "nothing");
   portal.Write("page.html", "カメラ");  // not a memo
-  SetChanged("old.txt", 1000000000);
-  SetChanged("new.txt", 1700000000);
+  // Times of last change, so the memos have an order.
+  ASSERT_TRUE(SetModifiedTime(portal.In("old.txt"), 1000000000));
+  ASSERT_TRUE(SetModifiedTime(portal.In("new.txt"), 1700000000));
   StartServer();
 
   std::string page = Search("%83J%83%81%83%89");  // カメラ

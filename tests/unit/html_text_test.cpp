@@ -112,3 +112,23 @@ TEST(PassedReferenceLength, PassesWellFormedReferencesToCharactersOutsideTheCode
   EXPECT_EQ(TextToHtml("&&#128512;&#128512;&amp;"), "&amp;&#128512;&#128512;&amp;amp;");
   EXPECT_EQ(TextToHtml("あ&#128512;\r\nい"), "あ&#128512;<br>い");
 }
+
+// The search and the clipboard take the character a passed reference names.
+TEST(PassedReferenceLength, GivesTheCodePointOfAPassedReference) {
+  const struct {
+    const char* text;
+    uint32_t value;
+  } cases[] = {
+      {"&#128512;", 0x1F600}, {"&#x1F600;", 0x1F600}, {"&#X1f600;", 0x1F600}, {"&#0000128512;", 0x1F600},
+      {"&#160;", 0xA0},       {"&#1114111;", 0x10FFFF},
+  };
+  for (const auto& c : cases) {
+    uint32_t value = 0;
+    EXPECT_EQ(PassedReferenceLength(std::string(c.text) + "rest", value), std::string_view(c.text).size()) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  // A reference that is not passed leaves value as it was.
+  uint32_t untouched = 7;
+  EXPECT_EQ(PassedReferenceLength("&#60;", untouched), 0u);
+  EXPECT_EQ(untouched, 7u);
+}
