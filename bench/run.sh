@@ -99,12 +99,10 @@ NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 if [ "$BENCH_NO_BUILD" != 1 ]; then
     log "building Release into build-bench/"
     cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-    # Only the server target: the benchmark needs nothing else, and the tests
-    # (built by default) would double the build time.
-    cmake --build build-bench -j2 --target quintabelle >/dev/null
-    # The same-user check's own cost (bench/peer_check.cpp), on the
-    # platform library the server was built with.
-    g++ -O2 -std=c++20 -I. bench/peer_check.cpp build-bench/libqb_platform.a -o build-bench/peer_check
+    # Only the server and the same-user check's own benchmark
+    # (bench/peer_check.cpp): the tests (built by default) would double the
+    # build time.
+    cmake --build build-bench -j2 --target quintabelle peer_check >/dev/null
 fi
 SERVER=${BENCH_SERVER:-$root/build-bench/quintabelle}
 [ -x "$SERVER" ] || die "no server binary at $SERVER"

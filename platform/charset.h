@@ -2,6 +2,7 @@
 // which this platform uses for file names and terminal text.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@ std::optional<std::string> Utf8ToShiftJis(std::string_view text);
 
 // For display: a byte that is no character shows as "?".
 std::string SjisToUtf8(std::string_view text);
+
+// The length of the character reference at the front of text, with the
+// value it names; 0 when text starts with none. A reference is "&#"
+// decimal digits ";" or "&#x" (or "&#X") hexadecimal digits ";" naming
+// U+00A0 to U+10FFFF, no surrogate: what a browser sends for a character
+// that code page 932 lacks. Names hold such references, and pages pass
+// the same ones through, so that both show the character.
+size_t CharacterReferenceLength(std::string_view text, unsigned long& value);
 
 // A name or path that comes from outside in UTF-8 (the command line, the
 // environment, a file on disk): its code page 932 form, as the program and

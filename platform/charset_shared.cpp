@@ -12,33 +12,11 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// A character that code page 932 lacks stands in a program name as the
-// reference a browser sends for it: "&#" decimal digits ";" (or "&#x"
-// hexadecimal digits ";") naming U+00A0 to U+10FFFF, no surrogate.
-// Returns the reference's length at the front of text, or 0.
-size_t NameReference(std::string_view text, unsigned long& value) {
-  if (text.size() < 4 || text[0] != '&' || text[1] != '#') return 0;
-  size_t i = 2;
-  unsigned long base = 10;
-  if (text[i] == 'x' || text[i] == 'X') {
-    base = 16;
-    ++i;
-  }
-  size_t first = i;
-  value = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    unsigned long digit = c >= '0' && c <= '9' ? static_cast<unsigned long>(c - '0')
-                          : base == 16 && c >= 'a' && c <= 'f' ? static_cast<unsigned long>(c - 'a' + 10)
-                          : base == 16 && c >= 'A' && c <= 'F' ? static_cast<unsigned long>(c - 'A' + 10)
-                                                                : base;
-    if (digit >= base) break;
-    value = value * base + digit;
-    if (value > 0x10FFFF) return 0;
-  }
-  if (i == first || i >= text.size() || text[i] != ';') return 0;
+// A scalar value that a reference may name: U+00A0 to U+10FFFF, no
+// surrogate.
+bool IsReferencedValue(unsigned long value) {
   bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-  return value >= 0xA0 && !surrogate ? i + 1 : 0;
+  return value >= 0xA0 && value <= 0x10FFFF && !surrogate;
 }
 
 void AppendUtf8(std::string& out, unsigned long value) {
@@ -79,13 +57,11 @@ std::optional<std::string> ProgramNameOf(std::string_view utf8) {
     } else {
       unsigned long value = static_cast<unsigned char>(character[0]) & (0x7F >> length);
       for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
-      std::string reference = "&#" + std::to_string(value) + ";";
       // Invalid UTF-8 (an overlong form, a surrogate) is no character.
-      unsigned long check = 0;
       std::string again;
       AppendUtf8(again, value);
-      if (NameReference(reference, check) == 0 || again != character) return std::nullopt;
-      out += reference;
+      if (!IsReferencedValue(value) || again != character) return std::nullopt;
+      out += "&#" + std::to_string(value) + ";";
     }
     i += length;
   }
@@ -93,6 +69,30 @@ std::optional<std::string> ProgramNameOf(std::string_view utf8) {
 }
 
 }  // namespace
+
+size_t CharacterReferenceLength(std::string_view text, unsigned long& value) {
+  if (text.size() < 4 || text[0] != '&' || text[1] != '#') return 0;
+  size_t i = 2;
+  unsigned long base = 10;
+  if (text[i] == 'x' || text[i] == 'X') {
+    base = 16;
+    ++i;
+  }
+  size_t first = i;
+  value = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    unsigned long digit = c >= '0' && c <= '9' ? static_cast<unsigned long>(c - '0')
+                          : base == 16 && c >= 'a' && c <= 'f' ? static_cast<unsigned long>(c - 'a' + 10)
+                          : base == 16 && c >= 'A' && c <= 'F' ? static_cast<unsigned long>(c - 'A' + 10)
+                                                                : base;
+    if (digit >= base) break;
+    value = value * base + digit;
+    if (value > 0x10FFFF) return 0;
+  }
+  if (i == first || i >= text.size() || text[i] != ';') return 0;
+  return IsReferencedValue(value) ? i + 1 : 0;
+}
 
 std::string ProgramFormOf(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
@@ -117,7 +117,7 @@ std::string Utf8FormOf(std::string_view program) {
   };
   for (size_t i = 0; i < program.size();) {
     unsigned long value = 0;
-    size_t length = program[i] == '&' ? NameReference(program.substr(i), value) : 0;
+    size_t length = program[i] == '&' ? CharacterReferenceLength(program.substr(i), value) : 0;
     if (length == 0) {
       ++i;
       continue;

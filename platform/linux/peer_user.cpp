@@ -22,25 +22,7 @@ namespace platform {
 namespace {
 
 // The netlink socket, opened at the first check and kept: one thread asks.
-class DiagSocket {
- public:
-  ~DiagSocket() { Close(); }
-  int Fd() {
-    if (fd_ < 0) fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    return fd_;
-  }
-  // After a failure the next check starts on a fresh socket, so that no
-  // late answer to this one is taken for the next connection's.
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-DiagSocket diagSocket;
+Socket diagSocket;
 
 // The connection's two ends: ours (local) and the client's (remote).
 struct AddressPair {
@@ -139,9 +121,11 @@ bool PeerIsSameUser(const Socket& connection) {
   SetClientSocketId(pair, request);
 
   static uint32_t sequence = 0;
-  int diag = diagSocket.Fd();
+  if (!diagSocket.IsOpen()) diagSocket = Socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
   uid_t owner = 0;
-  if (diag < 0 || !AskOwner(diag, request, ++sequence, owner)) {
+  if (!diagSocket.IsOpen() || !AskOwner(static_cast<int>(diagSocket.Fd()), request, ++sequence, owner)) {
+    // The next check starts on a fresh socket, so that no late answer to
+    // this one is taken for the next connection's.
     diagSocket.Close();
     return false;
   }

@@ -7,7 +7,7 @@
 bool StartGeneratedPage(std::string& out, const RequestInfo& request, size_t lineLimit,
                         bool reportMissing) {
   // A request made inside the program names its page on disk as it is.
-  const std::string& page = request.pagePath.empty() ? request.filePath : request.pagePath;
+  const std::string& page = request.requestedFile.empty() ? request.filePath : request.requestedFile;
   if (!IsPortalPath(page)) return false;
   return CopyPageHead(out, page, lineLimit, reportMissing);
 }

@@ -38,7 +38,7 @@ struct RequestInfo {
   std::string filePath; // the page to answer with; modules may change it
   // The requested page's path on disk: filePath as the request had it,
   // decoded. filePath stays as sent, for links and redirects back to it.
-  std::string pagePath;
+  std::string requestedFile;
   int32_t contentLength = 0;
   std::string cookie;    // whole: at most the header block's size
   std::string host;

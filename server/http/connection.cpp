@@ -77,7 +77,7 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
   WipeOnExit generatedPage(request.generatedPage);
   // A folder's address stands for its index page.
   request.SetFilePath(PageOfPath(request.filePath));
-  request.pagePath = RequestedFile(request.filePath);
+  request.requestedFile = RequestedFile(request.filePath);
   bool isGet = request.method == "GET";
   const std::string& params = isGet ? request.target : incoming.Body();
   bool command = CarriesSystem(params);
@@ -100,7 +100,7 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
     else if (request.filePath == kScratchPage)
       AnswerGenerated(out, request);
     else
-      AnswerFile(out, request.pagePath, request.filePath);
+      AnswerFile(out, request.requestedFile, request.filePath);
   }
   // A page held for the GET after a form is sent now or no longer wanted.
   DropHeldPage();
@@ -190,8 +190,8 @@ void HttpServer::AnswerPost(Outgoing& out, RequestInfo& request, const std::stri
   }
   // A form the module turned down gets no answer when its page exists.
   if (generated) return;
-  if (request.filePath != kScratchPage && IsPortalPath(request.pagePath) &&
-      platform::IsRegularFile(request.pagePath))
+  if (request.filePath != kScratchPage && IsPortalPath(request.requestedFile) &&
+      platform::IsRegularFile(request.requestedFile))
     return;
   StatusAnswer(out, kNotFound);
 }

@@ -12,24 +12,6 @@ int HexValue(char c) {
   return -1;
 }
 
-// Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                             : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    unsigned char second = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
-        (c == 0xF4 && second > 0x8F))
-      return false;
-    i += length;
-  }
-  return true;
-}
-
 std::string PercentDecoded(std::string_view path) {
   std::string bytes;
   bytes.reserve(path.size());
@@ -50,8 +32,8 @@ std::string PercentDecoded(std::string_view path) {
 }  // namespace
 
 std::string DecodeRequestPath(std::string_view path) {
-  std::string bytes = PercentDecoded(path);
-  return IsUtf8(bytes) ? platform::ProgramFormOf(bytes) : bytes;
+  // Bytes that are no UTF-8 come back from the conversion as they are.
+  return platform::ProgramFormOf(PercentDecoded(path));
 }
 
 std::string RequestedFile(std::string_view path) {

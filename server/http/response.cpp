@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "server/core/page_path.h"
+#include "server/core/sjis.h"
 
 namespace {
 
@@ -38,24 +39,11 @@ const char* ContentTypeFor(std::string_view fileName) {
   return "text/plain";
 }
 
-namespace {
-
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
-
 const char* IconContentType(std::string_view fileName) {
   size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
   for (const ContentType& row : kIconTypes)
-    if (EqualsAsciiNoCase(row.extension, fileName.substr(dot + 1))) return row.type;
+    if (sjis::EqualsNoCase(row.extension, fileName.substr(dot + 1))) return row.type;
   // An icon an older build took under another name: never a page.
   return "application/octet-stream";
 }

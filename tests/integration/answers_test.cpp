@@ -62,7 +62,7 @@ TEST_F(AnswersTest, NotFoundForMissingFoldersAndOutsidePaths) {
     EXPECT_EQ(GetPage(target), StatusOnlyAnswer("404 Not Found"))
         << target;
   }
-  // The data folder's files are never sent (see ServedFilesTest).
+  // The data folder's files are never sent (see OnlyTheUserTest).
   EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).status, "HTTP/1.0 404 Not Found");
 }
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -22,11 +21,6 @@ constexpr int kGets = 60;
 // which the server closes an unfinished request, so the flood reconnects
 // while they run.
 constexpr int kGetPauseMs = 200;
-
-void SleepMs(int ms) {
-  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
 
 // Keeps kTricklers connections open, each sending one more byte of a header
 // block that never ends every few hundred milliseconds, and opens a new one

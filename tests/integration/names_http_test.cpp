@@ -12,10 +12,6 @@ class NamesHttpTest : public PortalServerTest {
  protected:
   std::string Body(const std::string& target) { return Split(GetPage(target)).body; }
   std::string Status(const std::string& target) { return Split(GetPage(target)).status; }
-  std::string Redirect(const std::string& path) const {
-    return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + path +
-           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
-  }
 };
 
 TEST_F(NamesHttpTest, PercentEncodedPathsOpenTheFileOfThatName) {

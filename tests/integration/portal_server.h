@@ -19,6 +19,12 @@ class PortalServerTest : public ::testing::Test {
     return Get(port, target, headers);
   }
   std::string HostHeader() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+  // The whole redirect to a page of the portal that a handled form or
+  // command gets.
+  std::string Redirect(const std::string& page = "index.html") const {
+    return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) + "/" + page +
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
+  }
   // POSTs body to path; extraHeaders (each line ending in CR LF) go before
   // the Content-Length.
   std::string PostTo(const std::string& path, const std::string& body, const std::string& extraHeaders = "") {

@@ -23,12 +23,12 @@ extern char** environ;
 
 namespace qbtest {
 
-namespace {
-
-void Sleep(int ms) {
+void SleepMs(int ms) {
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&ts, nullptr);
 }
+
+namespace {
 
 std::string UniqueName() {
   std::random_device random;
@@ -140,7 +140,7 @@ bool ServerProcess::Start(const std::string& portal, int port, const ServerOptio
       return true;
     }
     if (!Running()) return false;
-    Sleep(10);
+    SleepMs(10);
   }
   return false;
 }
@@ -157,7 +157,7 @@ bool ServerProcess::Running() {
 int ServerProcess::WaitExit(int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 10) {
     if (!Running()) return status_;
-    Sleep(10);
+    SleepMs(10);
   }
   return -1;
 }
@@ -219,7 +219,7 @@ std::string Exchange(int port, const std::vector<std::string>& pieces, int pause
   int fd = Connect(port, source);
   if (fd < 0) return "<no connection>";
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0 && pauseMs > 0) Sleep(pauseMs);
+    if (i > 0 && pauseMs > 0) SleepMs(pauseMs);
     send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
   }
   std::string answer = ReadAll(fd, 15000);

@@ -77,6 +77,8 @@ inline std::string Exchange(int port, const std::string& request) {
 }
 std::string Get(int port, const std::string& target, const std::string& extraHeaders = "");
 
+// Pauses the test for ms milliseconds.
+void SleepMs(int ms);
 // Connects and returns the socket without sending anything.
 int Connect(int port, const char* source = nullptr);
 // Reads until the server closes or timeoutMs passes; closed tells which.

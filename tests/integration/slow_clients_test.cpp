@@ -22,11 +22,6 @@ long long NowMs() {
 
 long long MsSince(long long start) { return NowMs() - start; }
 
-void SleepMs(int ms) {
-  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
-
 class SlowClientsTest : public PortalServerTest {
  protected:
   void SetUp() override { portal.Write("index.html", "page"); }

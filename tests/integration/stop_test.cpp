@@ -21,9 +21,7 @@ TEST_F(StopTest, AnswerNoKeepsServingAndLeadsBackToThePage) {
   EXPECT_EQ(Split(GetPage("/index.html")).body, kPage);
   // The redirect leaves the stop command out of the address: a reload
   // does not ask again.
-  EXPECT_EQ(GetPage("/index.html?system=ENDSYSTEM"),
-            "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-                "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  EXPECT_EQ(GetPage("/index.html?system=ENDSYSTEM"), Redirect("index.html"));
   EXPECT_NE(server.Stderr().find(kQuestion + " no"), std::string::npos);
   EXPECT_TRUE(server.Running());
   EXPECT_EQ(Split(GetPage("/index.html")).body, kPage);

@@ -23,10 +23,6 @@ class StoredDataTest : public PortalServerTest {
     return Exchange(port, "POST /index.html HTTP/1.1\r\n" + HostHeader() +
                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   }
-  std::string Redirect() const {
-    return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port) +
-           "/index.html\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n\r\n";
-  }
   // The text area of a day's entry page.
   std::string DayText(int day) {
     std::string body = Split(GetPage("/index.html?system=Cale&mode=edit&view=7&year=2024&month=5&day=" +

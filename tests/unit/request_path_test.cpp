@@ -17,6 +17,7 @@ TEST(RequestPath, DecodesUtf8AndShiftJisToTheProgramsCodePage) {
       {"%e4%ba%88%e5%ae%9a.html", "予定.html"},           // either case of hexadecimal digits
       {"Icon/%83n%81%5B%83g.png", "Icon/ハート.png"},      // Shift-JIS, from links of stored names
       {"%F0%9F%98%80.txt", "&#128512;.txt"},              // a character Shift-JIS lacks
+      {"%ED%A0%80%C0%AF.txt", "\xED\xA0\x80\xC0\xAF.txt"},   // a surrogate, an overlong "/": no UTF-8
       {"100%.html", "100%.html"},                         // "%" without two digits stays
       {"a%2.html", "a%2.html"},
       {"a%zz.html", "a%zz.html"},
