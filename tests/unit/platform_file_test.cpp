@@ -184,11 +184,13 @@ bool Link(bool symbolic, const std::string& target, const std::string& name) {
 TEST_F(PlatformFile, CreateMakesOnlyNewFilesAndNeverFollowsALink) {
   Put(dir_.In("victim"), "victim");
   Put(dir_.In("there"), "there");
-  if (!Link(true, dir_.In("victim"), dir_.In("link")) || !Link(true, dir_.In("nowhere"), dir_.In("dangling")) ||
-      !Link(false, dir_.In("victim"), dir_.In("hard")))
-    GTEST_SKIP() << "links cannot be made here";
-  for (const char* name : {"there", "link", "dangling", "hard"})
-    EXPECT_FALSE(platform::File::Create(dir_.In(name)).IsOpen()) << name;
+  // Each kind of link where this system lets a test make it (Wine makes
+  // hard links only).
+  std::vector<std::string> names = {"there"};
+  if (Link(true, dir_.In("victim"), dir_.In("link"))) names.push_back("link");
+  if (Link(true, dir_.In("nowhere"), dir_.In("dangling"))) names.push_back("dangling");
+  if (Link(false, dir_.In("victim"), dir_.In("hard"))) names.push_back("hard");
+  for (const std::string& name : names) EXPECT_FALSE(platform::File::Create(dir_.In(name)).IsOpen()) << name;
   EXPECT_FALSE(platform::Exists(dir_.In("nowhere")));
   std::string got;
   ASSERT_TRUE(platform::ReadWholeFile(dir_.In("victim"), got));
@@ -227,14 +229,15 @@ TEST_F(PlatformFile, IdentityIsTheFilesWhateverNameReachedIt) {
   Put(dir_.In("a"), "same");
   Put(dir_.In("b"), "same");
   ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
-  if (!Link(false, dir_.In("a"), dir_.In("a2")) || !Link(true, dir_.In("a"), dir_.In("s")))
-    GTEST_SKIP() << "links cannot be made here";
-  platform::File a = platform::File::OpenRead(dir_.In("s"));
+  if (!Link(false, dir_.In("a"), dir_.In("a2"))) GTEST_SKIP() << "hard links cannot be made here";
+  std::vector<std::string> names = {"a", "a2"};
+  if (Link(true, dir_.In("a"), dir_.In("s"))) names.push_back("s");
+  platform::File a = platform::File::OpenRead(dir_.In(names.back()));
   ASSERT_TRUE(a.IsOpen());
   ASSERT_TRUE(a.Identity().known);
   EXPECT_EQ(a.LinkCount(), 2u);
   EXPECT_EQ(platform::File::OpenRead(dir_.In("b")).LinkCount(), 1u);
-  for (const char* name : {"a", "a2", "s"}) EXPECT_TRUE(platform::IdentityOf(dir_.In(name)) == a.Identity()) << name;
+  for (const std::string& name : names) EXPECT_TRUE(platform::IdentityOf(dir_.In(name)) == a.Identity()) << name;
   EXPECT_TRUE(platform::File::OpenRead(dir_.In("a2")).Identity() == a.Identity());
   EXPECT_TRUE(platform::IdentityOf(dir_.In("b")) != a.Identity());
   // Folders have one too; nothing has none, and two unknowns differ.
