@@ -14,12 +14,31 @@
 
 namespace platform {
 
+// What tells one file from every other on the machine, whatever name,
+// letter case or link reached it: device and inode on Linux, volume serial
+// number and file index on Windows.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool known = false;
+  // Two unknown identities are never the same file.
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
 // An open file descriptor, closed when the object goes away.
 class File {
  public:
   File() = default;
   explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_), openSize_(other.openSize_), openModified_(other.openModified_) {
+  File(File&& other) noexcept
+      : fd_(other.fd_),
+        openSize_(other.openSize_),
+        openModified_(other.openModified_),
+        identity_(other.identity_),
+        links_(other.links_) {
     other.fd_ = -1;
   }
   File& operator=(File&& other) noexcept;
@@ -29,8 +48,14 @@ class File {
 
   // Opens an existing regular file for reading; a folder does not open.
   static File OpenRead(const std::string& path);
-  // Creates or truncates a file for writing, readable by this user only.
+  // Creates a new file for writing, readable by this user only. Fails when
+  // anything stands at path already, a link above all: nothing is ever
+  // written through a name that someone else may have prepared.
   static File Create(const std::string& path);
+  // A new file in folder under a fresh name, for writing and reading back,
+  // readable by this user only. It has no name once open on Linux and is
+  // removed when closed on Windows, so nothing of it stays on the disk.
+  static File CreateScratch(const std::string& folder);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
@@ -39,6 +64,10 @@ class File {
   // The time of the file's last change (seconds since 1970) seen when
   // OpenRead opened it; -1 for other files.
   int64_t OpenModified() const { return openModified_; }
+  // The file's identity and its count of names (hard links) seen when
+  // OpenRead opened it; unknown and 0 for other files.
+  const FileIdentity& Identity() const { return identity_; }
+  uint32_t LinkCount() const { return links_; }
   // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
   long Read(char* buffer, size_t size);
   // Reads from the current position to the end, appending to out.
@@ -47,6 +76,9 @@ class File {
   bool ReadExact(std::string& out, size_t size);
   bool Write(std::string_view data);
   bool Rewind();
+  // Goes back to the start of a file written through this object and takes
+  // its size as OpenSize, so it is sent like a file opened for reading.
+  bool RewindToRead();
   void Close();
   int Release() {
     int fd = fd_;
@@ -58,6 +90,8 @@ class File {
   int fd_ = -1;
   int64_t openSize_ = -1;
   int64_t openModified_ = -1;
+  FileIdentity identity_;
+  uint32_t links_ = 0;
 };
 
 struct DirEntry {
@@ -70,6 +104,9 @@ bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
+// The identity of what path names (a file or a folder), links followed;
+// unknown when there is nothing.
+FileIdentity IdentityOf(const std::string& path);
 // Makes a folder that only this user may enter, or restricts an existing
 // one to this user (the data folder: diaries, memos' store, passwords).
 bool MakePrivateDirectory(const std::string& path);
@@ -87,7 +124,10 @@ bool RenameFile(const std::string& from, const std::string& to);
 // once.
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a temporary file beside path and renames it over path, so a
-// reader sees either the old or the new content, never half of one. Only
+// reader sees either the old or the new content, never half of one. The
+// temporary is made new under a fresh name, and the rename replaces a link
+// standing at path, never the file it leads to: no save writes through a
+// symbolic or hard link. Only
 // this user may read or write the new file (mode 0600). The
 // file is flushed before the rename and the folder after it: once this
 // returns true, the new content survives a crash or a power loss.

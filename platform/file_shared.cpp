@@ -8,6 +8,8 @@ File& File::operator=(File&& other) noexcept {
     Close();
     openSize_ = other.openSize_;
     openModified_ = other.openModified_;
+    identity_ = other.identity_;
+    links_ = other.links_;
     fd_ = other.Release();
   }
   return *this;

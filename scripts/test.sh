@@ -20,8 +20,9 @@ step() {
 
 # Build failures end the run: nothing below could mean anything.
 # The settings dialog's test runs on a virtual display (Xvfb), clicks with
-# xdotool and takes its screenshot with ImageMagick.
-QB_EXTRA_PACKAGES="xvfb xauth xdotool imagemagick" QB_BUILD_DIR="$repo/build" \
+# xdotool and takes its screenshot with ImageMagick. python3-fusepy: the
+# case-blind mount that private files are tried through.
+QB_EXTRA_PACKAGES="xvfb xauth xdotool imagemagick python3-fusepy" QB_BUILD_DIR="$repo/build" \
   bash "$repo/scripts/setup.sh" -DQB_TESTS=ON -DQB_WERROR=ON || exit 1
 QB_BUILD_DIR="$repo/build-asan" QB_BUILD_TYPE=Debug \
   bash "$repo/scripts/setup.sh" -DQB_TESTS=ON -DQB_WERROR=ON -DQB_SANITIZE=ON || exit 1

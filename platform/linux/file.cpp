@@ -38,6 +38,14 @@ std::string FolderToOpen(const std::string& path) {
 constexpr std::string_view kTempPrefix = ".qb-";
 constexpr size_t kTempRandomLength = 6;
 
+FileIdentity IdentityOfStat(const struct stat& st) {
+  FileIdentity id;
+  id.volume = static_cast<uint64_t>(st.st_dev);
+  id.index = static_cast<uint64_t>(st.st_ino);
+  id.known = true;
+  return id;
+}
+
 bool IsAtomicTemporaryName(std::string_view name) {
   if (name.size() != kTempPrefix.size() + kTempRandomLength || name.substr(0, kTempPrefix.size()) != kTempPrefix)
     return false;
@@ -71,11 +79,26 @@ File File::OpenRead(const std::string& path) {
   File file(fd);
   file.openSize_ = st.st_size;
   file.openModified_ = st.st_mtime;
+  file.identity_ = IdentityOfStat(st);
+  file.links_ = static_cast<uint32_t>(st.st_nlink);
   return file;
 }
 
 File File::Create(const std::string& path) {
-  return File(::open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  // O_EXCL fails on any name already there, a dangling link included;
+  // O_NOFOLLOW says so once more.
+  return File(::open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+File File::CreateScratch(const std::string& folder) {
+  std::string temp = DiskPath(folder.empty() ? std::string(".") : folder) + "/" + std::string(kTempPrefix) +
+                     std::string(kTempRandomLength, 'X');
+  // mkostemp creates with O_CREAT|O_EXCL under a fresh name, mode 0600.
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return File();
+  // Nameless from here on: nothing can open it, and a crash leaves nothing.
+  ::unlink(temp.c_str());
+  return File(fd);
 }
 
 long File::Read(char* buffer, size_t size) {
@@ -97,6 +120,14 @@ bool File::Write(std::string_view data) {
 
 bool File::Rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
 
+bool File::RewindToRead() {
+  struct stat st;
+  if (!Rewind() || ::fstat(fd_, &st) != 0) return false;
+  openSize_ = st.st_size;
+  openModified_ = st.st_mtime;
+  return true;
+}
+
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -115,6 +146,12 @@ bool IsRegularFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(DiskPath(path).c_str(), &st) != 0) return FileIdentity();
+  return IdentityOfStat(st);
 }
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(DiskPath(path).c_str(), 0755) == 0; }

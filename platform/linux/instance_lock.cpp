@@ -20,7 +20,8 @@ std::string InstanceLock::PathFor(const std::string& name) {
 }
 
 bool InstanceLock::Acquire(const std::string& name) {
-  File file(::open(PathFor(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // A link standing at the name (in /tmp, anyone's to make) is not followed.
+  File file(::open(PathFor(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.IsOpen()) return false;
   if (::flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) return false;
   Release();

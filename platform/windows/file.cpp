@@ -99,6 +99,21 @@ int64_t UnixSeconds(const FILETIME& time) {
   return (ticks - kEpochOffset) / 10000000;
 }
 
+FileIdentity IdentityOfInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileIdentity id;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.known = true;
+  return id;
+}
+
+// A new file under a name nothing stands at: CREATE_NEW fails on any
+// name there, and a reparse point (a link) is never followed.
+HANDLE CreateNewFile(const std::wstring& path, DWORD access, DWORD flags) {
+  return CreateFileW(path.c_str(), access, kShareAll, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+}
+
 // The path an open handle really names, every link and short name
 // resolved, in the program's form ("C:/...", "//server/share/..."); empty
 // when it cannot be told.
@@ -146,17 +161,17 @@ File File::OpenRead(const std::string& path) {
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return File();
-  LARGE_INTEGER size;
-  FILETIME written;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
-      !GetFileTime(handle, nullptr, nullptr, &written)) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
     CloseHandle(handle);
     return File();
   }
   File file(DescriptorOf(handle, _O_RDONLY));
   if (file.IsOpen()) {
-    file.openSize_ = size.QuadPart;
-    file.openModified_ = UnixSeconds(written);
+    file.openSize_ = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    file.openModified_ = UnixSeconds(info.ftLastWriteTime);
+    file.identity_ = IdentityOfInfo(info);
+    file.links_ = info.nNumberOfLinks;
   }
   return file;
 }
@@ -164,9 +179,17 @@ File File::OpenRead(const std::string& path) {
 File File::Create(const std::string& path) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return File();
-  return File(DescriptorOf(CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr),
-                           _O_WRONLY));
+  return File(DescriptorOf(CreateNewFile(wide, GENERIC_WRITE, 0), _O_WRONLY));
+}
+
+File File::CreateScratch(const std::string& folder) {
+  std::wstring wide = folder.empty() ? std::wstring(L".") : WidePath(folder);
+  std::wstring name = RandomTempName();
+  if (wide.empty() || name.empty()) return File();
+  // Gone when its handle closes, at the latest when the process ends.
+  HANDLE handle = CreateNewFile(wide + L"\\" + name, GENERIC_READ | GENERIC_WRITE,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  return File(DescriptorOf(handle, _O_RDWR));
 }
 
 long File::Read(char* buffer, size_t size) {
@@ -191,6 +214,16 @@ bool File::Rewind() {
   return fd_ >= 0 && SetFilePointerEx(HandleOf(fd_), zero, nullptr, FILE_BEGIN);
 }
 
+bool File::RewindToRead() {
+  LARGE_INTEGER size;
+  FILETIME written;
+  if (!Rewind() || !GetFileSizeEx(HandleOf(fd_), &size) || !GetFileTime(HandleOf(fd_), nullptr, nullptr, &written))
+    return false;
+  openSize_ = size.QuadPart;
+  openModified_ = UnixSeconds(written);
+  return true;
+}
+
 void File::Close() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
@@ -206,6 +239,19 @@ bool IsRegularFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return FileIdentity();
+  // No access asked: the file's information is readable without it, and
+  // a folder opens with backup semantics.
+  HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileIdentity();
+  BY_HANDLE_FILE_INFORMATION info;
+  FileIdentity id = GetFileInformationByHandle(handle, &info) ? IdentityOfInfo(info) : FileIdentity();
+  CloseHandle(handle);
+  return id;
 }
 
 bool MakeDirectory(const std::string& path) {
@@ -278,9 +324,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   const std::wstring name = RandomTempName();
   if (target.empty() || name.empty()) return false;
   const std::wstring temp = FolderPart(target) + name;
-  HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  File file(DescriptorOf(handle, _O_WRONLY));
+  File file(DescriptorOf(CreateNewFile(temp, GENERIC_WRITE, 0), _O_WRONLY));
   if (!file.IsOpen()) return false;
   // A folder cannot be flushed here: the content is on the disk before the
   // name points at it, and the move itself is written through.

@@ -4,7 +4,7 @@
 
 inline constexpr char kDataFolder[] = "QuintabelleData";
 inline constexpr char kIconFolder[] = "QuintabelleData/Icon";
-// The name a generated page is answered under (it is held in memory, never
-// written), and the file a rendered page too large for memory spills to,
-// deleted as soon as the GET that sends it has it open.
+// The name a generated page is answered under. It is held in memory and
+// never written; a rendered page too large for memory spills to a nameless
+// scratch file in the data folder, never to this name in the portal.
 inline constexpr char kScratchPage[] = "tmp";

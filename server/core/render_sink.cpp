@@ -4,7 +4,7 @@ void RenderSink::Append(std::string_view data) {
   memory_.append(data);
   if (memory_.size() <= memoryLimit_) return;
   if (!spilled_) {
-    spill_ = platform::File::Create(spillPath_);
+    spill_ = platform::File::CreateScratch(spillFolder_);
     spilled_ = true;
     failed_ = !spill_.IsOpen();
   }
@@ -16,6 +16,11 @@ bool RenderSink::Finish() {
   if (!spilled_) return true;
   if (!failed_ && !spill_.Write(memory_)) failed_ = true;
   memory_.clear();
-  spill_.Close();
+  if (failed_) spill_.Close();
   return !failed_;
+}
+
+platform::File RenderSink::TakeSpill() {
+  if (failed_ || !spill_.IsOpen() || !spill_.RewindToRead()) return platform::File();
+  return std::move(spill_);
 }

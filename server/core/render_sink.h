@@ -1,5 +1,6 @@
-// Where a rendered page goes: memory while it is small, then the scratch
-// file, so that even a huge template never has to fit in memory.
+// Where a rendered page goes: memory while it is small, then a scratch
+// file in the private data folder, so that even a huge template never has
+// to fit in memory.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,12 @@
 class RenderSink {
  public:
   // Pages up to memoryLimit bytes stay in memory; beyond that the copy
-  // moves to spillPath.
+  // moves to a scratch file made new in spillFolder (File::CreateScratch):
+  // no name a link could stand at, and nothing left on the disk.
   // buffer lends its capacity to the copy, so a server rendering page
   // after page does not take fresh memory from the system each time.
-  RenderSink(std::string spillPath, size_t memoryLimit, std::string buffer = {})
-      : spillPath_(std::move(spillPath)), memoryLimit_(memoryLimit), memory_(std::move(buffer)) {
+  RenderSink(std::string spillFolder, size_t memoryLimit, std::string buffer = {})
+      : spillFolder_(std::move(spillFolder)), memoryLimit_(memoryLimit), memory_(std::move(buffer)) {
     memory_.clear();
   }
 
@@ -27,9 +29,12 @@ class RenderSink {
   const std::string& Memory() const { return memory_; }
   // Hands the buffer back for the next page.
   std::string TakeBuffer() { return std::move(memory_); }
+  // The scratch file after Finish, at its start and ready to be sent;
+  // closed when the page was not spilled or the file failed.
+  platform::File TakeSpill();
 
  private:
-  std::string spillPath_;
+  std::string spillFolder_;
   size_t memoryLimit_;
   std::string memory_;
   platform::File spill_;

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Rendered pages larger than this go to the scratch file, not memory.
+// Rendered pages larger than this go to a scratch file, not memory.
 constexpr size_t kRenderMemoryLimit = 1024 * 1024;
 // Memory that grew beyond this is let go after its answer.
 constexpr size_t kKeptMemory = 256 * 1024;
@@ -90,6 +90,9 @@ void HttpServer::HandleRequest(IncomingRequest& incoming, Outgoing& out) {
     AnswerGet(out, request);
   else
     AnswerPost(out, request, incoming.Body());
+  // A page held for a session goes with it (a logoff, a new login, the
+  // time-out), whatever this request was.
+  if (pageHeld_ && !heldSession_.empty() && !site_.SessionOpen(heldSession_)) DropHeldPage();
 }
 
 void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
@@ -102,17 +105,17 @@ void HttpServer::AnswerGet(Outgoing& out, RequestInfo& request) {
     else
       AnswerFile(out, request.requestedFile, request.filePath);
   }
-  // A page held for the GET after a form is sent now or no longer wanted.
-  DropHeldPage();
-  // Whatever was rendered is open for sending, or in memory.
-  if (scratchMayExist_) platform::RemoveFile(kScratchPage);
-  scratchMayExist_ = false;
+  // A page held for the next GET is sent now or no longer wanted. One held
+  // for a session waits for that session's GET of "tmp": another frame or
+  // an icon loading meanwhile leaves it.
+  if (heldSession_.empty()) DropHeldPage();
 }
 
 void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   // The page this request's command generated, else the one a form post
-  // left for this GET. "tmp" on disk is never sent: a page there can only
-  // be a leftover. A page kept for a session goes to that session only.
+  // left for this GET. "tmp" on disk is never sent: the server never
+  // writes it. A page kept for a session goes to that session only; a GET
+  // without it is not found and leaves the page held.
   bool mayTakeHeld = pageHeld_ && (heldSession_.empty() || site_.InSession(request, heldSession_));
   std::string* page = request.pageGenerated ? &request.generatedPage
                       : mayTakeHeld          ? &heldPage_
@@ -123,6 +126,7 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
   }
   PageAnswer(out, std::move(*page), kScratchPage);
   out.wipeBody = true;
+  if (page == &heldPage_) DropHeldPage();
 }
 
 void HttpServer::AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath) {
@@ -154,14 +158,14 @@ void HttpServer::AnswerFile(Outgoing& out, const std::string& path, std::string_
     }
     return;
   }
-  RenderSink sink(kScratchPage, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
+  // A page too large for memory spills into the private data folder.
+  RenderSink sink(kDataFolder, kRenderMemoryLimit, TakeSpare(kRenderMemoryLimit));
   // Blocks link back to the page under the name the browser used.
   std::string name(pagePath);
   if (inMemory)
     site_.RenderPage(content, name, sink);
   else
     site_.RenderPage(page, name, sink);
-  if (sink.Spilled()) scratchMayExist_ = true;
   AnswerRendered(out, sink);
   Reuse(content);
 }
@@ -172,7 +176,7 @@ void HttpServer::AnswerRendered(Outgoing& out, RenderSink& sink) {
     return;
   }
   if (!sink.Finish()) return;
-  platform::File rendered = platform::File::OpenRead(kScratchPage);
+  platform::File rendered = sink.TakeSpill();
   if (rendered.IsOpen()) FileAnswer(out, std::move(rendered), kScratchPage);
 }
 

@@ -75,8 +75,8 @@ class HttpServer {
   // A rendered copy from memory or from the scratch file.
   void AnswerRendered(Outgoing& out, RenderSink& sink);
   void AnswerPost(Outgoing& out, RequestInfo& request, const std::string& body);
-  // Keeps a form's generated page for the next GET (of its session, when
-  // it names one); an earlier one goes.
+  // Keeps a form's generated page for the next GET, or for its session's
+  // GET of "tmp" when it names one; an earlier one goes.
   void HoldPage(std::string& page, const std::string& session);
   // Clears the held page's memory before letting it go.
   void DropHeldPage();
@@ -90,12 +90,11 @@ class HttpServer {
   ServedFiles served_;
   std::vector<Connection> connections_;  // in order of acceptance
   std::vector<platform::Waiting> waits_;
-  // The scratch file may be on disk: left from an earlier run or spilled by
-  // a large render. A plain page view need not look.
-  bool scratchMayExist_ = true;
   // The page a form post generated, answered at the GET of "tmp" that its
-  // redirect leads to and dropped at the next GET, whatever it asks for.
-  // Memory only, as it may hold a password.
+  // redirect leads to. Without a session it is dropped at the next GET,
+  // whatever it asks for; one generated for a session waits for that
+  // session's GET of "tmp" until the session ends. A later form's page
+  // replaces it. Memory only, as it may hold a password.
   std::string heldPage_;
   bool pageHeld_ = false;
   std::string heldSession_;

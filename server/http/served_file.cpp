@@ -11,7 +11,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-ServedFiles::ServedFiles(const std::string& settingsPath) {
+ServedFiles::ServedFiles(const std::string& settingsPath) : settingsPath_(settingsPath) {
   portal_ = platform::CurrentDirectory();
   if (!portal_.empty() && portal_.back() != '/') portal_ += '/';
   platform::File settings = platform::File::OpenRead(settingsPath);
@@ -19,7 +19,43 @@ ServedFiles::ServedFiles(const std::string& settingsPath) {
 }
 
 ServedKind ServedFiles::KindOf(const platform::File& file) const {
-  return KindOfRealPath(platform::RealPathOf(file), portal_, settings_);
+  std::string real = platform::RealPathOf(file);
+  ServedKind kind = KindOfRealPath(real, portal_, settings_);
+  if (kind == ServedKind::Refused) return kind;
+  return KindByIdentity(file, real.substr(portal_.size()), kind);
+}
+
+ServedKind ServedFiles::KindByIdentity(const platform::File& file, const std::string& inPortal,
+                                       ServedKind byPath) const {
+  const platform::FileIdentity& id = file.Identity();
+  // A file that cannot be told apart is not sent. The settings file is
+  // looked at anew: the settings tool replaces it by a new file.
+  if (!id.known || id == platform::IdentityOf(settingsPath_)) return ServedKind::Refused;
+  ServedKind byFolders = KindOfFolders(inPortal);
+  if (byFolders != ServedKind::Page) return byFolders;
+  // Another name of a store or a diary (a hard link) is refused too. Only
+  // files with more than one name can be one, so pages need no search.
+  if (file.LinkCount() > 1 && IsDataFile(id)) return ServedKind::Refused;
+  return byPath;
+}
+
+ServedKind ServedFiles::KindOfFolders(const std::string& inPortal) const {
+  size_t slash = inPortal.find('/');
+  if (slash == std::string::npos) return ServedKind::Page;
+  if (platform::IdentityOf(portal_ + inPortal.substr(0, slash)) != platform::IdentityOf(portal_ + kDataFolder))
+    return ServedKind::Page;
+  // Inside the data folder: only what lies in the icon folder may go.
+  size_t next = inPortal.find('/', slash + 1);
+  if (next == std::string::npos) return ServedKind::Refused;
+  bool icon = platform::IdentityOf(portal_ + inPortal.substr(0, next)) == platform::IdentityOf(portal_ + kIconFolder);
+  return icon ? ServedKind::Icon : ServedKind::Refused;
+}
+
+bool ServedFiles::IsDataFile(const platform::FileIdentity& id) const {
+  const std::string folder = portal_ + kDataFolder;
+  for (const platform::DirEntry& entry : platform::ListDirectory(folder))
+    if (!entry.isDirectory && platform::IdentityOf(folder + "/" + entry.name) == id) return true;
+  return false;
 }
 
 ServedKind KindOfRealPath(const std::string& real, const std::string& portal,

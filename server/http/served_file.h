@@ -1,7 +1,9 @@
 // Which opened files a GET may be answered with. The request path has
 // passed its own checks (no ".." step, no root); this looks at where the
 // file really is, every link followed: inside the portal folder, outside
-// the data folder except its icons, and not the settings file.
+// the data folder except its icons, and not the settings file. Told by the
+// file's identity as well as by its path, so no other spelling (letter
+// case on a case-blind disk) and no hard link reaches a private file.
 #pragma once
 
 #include <string>
@@ -24,8 +26,18 @@ class ServedFiles {
   ServedKind KindOf(const platform::File& file) const;
 
  private:
-  std::string portal_;    // the portal folder's real path with a "/" after it
-  std::string settings_;  // the settings file's real path; empty if not found
+  // The kind by identity of a file that its path let through; inPortal is
+  // its real path after the portal folder's.
+  ServedKind KindByIdentity(const platform::File& file, const std::string& inPortal, ServedKind byPath) const;
+  // Page, or where the folders of inPortal are the data or icon folder
+  // (compared by identity, whatever their spelling): Refused or Icon.
+  ServedKind KindOfFolders(const std::string& inPortal) const;
+  // True when id is a file of the data folder itself (not an icon).
+  bool IsDataFile(const platform::FileIdentity& id) const;
+
+  std::string portal_;        // the portal folder's real path with a "/" after it
+  std::string settings_;      // the settings file's real path; empty if not found
+  std::string settingsPath_;  // the settings file as named: its identity is taken anew
 };
 
 // The rule itself, on real paths: portal is the portal folder's real path

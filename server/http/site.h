@@ -32,6 +32,9 @@ class Site {
   // True when the request carries the session named (a page kept for
   // that session may be handed to it).
   virtual bool InSession(const RequestInfo& request, std::string_view session) = 0;
+  // True while the session named is still open (not logged off, replaced
+  // or timed out), so a page kept for it is kept.
+  virtual bool SessionOpen(std::string_view session) = 0;
   // Runs the work that is due by nowMs (monotonic) on the server's thread;
   // the milliseconds until the next is due, negative when none waits.
   virtual int64_t RunTimers(int64_t nowMs) = 0;

@@ -76,6 +76,10 @@ bool PassSystem::CarriesSession(std::string_view cookie, std::string_view name) 
   return !name.empty() && name == SessionName() && HasValidSession(cookie);
 }
 
+bool PassSystem::SessionOpen(std::string_view name) const {
+  return !name.empty() && name == SessionName() && lastAccess != -1 && lastAccess > clock() - kSessionSeconds;
+}
+
 bool PassSystem::HasValidSession(std::string_view cookie) {
   // Each cookie named exactly "acc" is tried, not a longer name that ends
   // in it; the browser may hold one per path. Its whole value must be the

@@ -80,6 +80,9 @@ class PassSystem {
   // True when the cookie holds a valid session and that session is the
   // one named (a page kept for it may be handed over).
   bool CarriesSession(std::string_view cookie, std::string_view name);
+  // True while the session named is the current one and has not expired;
+  // unlike CheckSession, this does not extend it.
+  bool SessionOpen(std::string_view name) const;
 
   // The manager pages, each written in place of the requested page;
   // non-zero when written. WriteMainPage shows what nextMainView says

@@ -43,6 +43,7 @@ class Portal final : public Site, public TagBlocks {
   bool TakeSessionCookie(std::string& cookie) override;
   bool QuitRequested() const override { return quitRequested != 0; }
   bool InSession(const RequestInfo& request, std::string_view session) override;
+  bool SessionOpen(std::string_view session) override;
   int64_t RunTimers(int64_t nowMs) override;
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);

@@ -46,4 +46,6 @@ bool Portal::InSession(const RequestInfo& request, std::string_view session) {
   return pass.CarriesSession(request.cookie, session);
 }
 
+bool Portal::SessionOpen(std::string_view session) { return pass.SessionOpen(session); }
+
 int64_t Portal::RunTimers(int64_t nowMs) { return pass.RunClipboardTimer(nowMs); }

@@ -187,9 +187,10 @@ TEST_F(PassHttpTest, ItemEditPageNeverReachesTheDisk) {
 }
 
 // A form's page waits in memory for the one GET of "tmp" its redirect
-// leads to, from the same session; after that, after any other page, or
-// for a request without that session, "tmp" is not found.
-TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOfItsSessionOnly) {
+// leads to, from the same session, however many other pages load
+// meanwhile; after that, for a request without that session, or once the
+// session has ended, "tmp" is not found.
+TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheGetOfTmpOfItsSessionOnly) {
   FolderWatch watch(portal.Path());
   ASSERT_TRUE(watch.Watching());
   std::string token = Login("open-sesame");
@@ -207,23 +208,31 @@ TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheNextGetOfTmpOfItsSessionOnly) {
   EXPECT_NE(page.body.find("value=\"p&amp;w\""), std::string::npos);
   EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n")).status, "HTTP/1.0 404 Not Found");
 
-  // Another page in between lets it go.
+  // Other frames, an icon, and GETs of "tmp" without the session or with
+  // another value load in between: none of them gets it or lets it go.
   EXPECT_EQ(Post(edit, token), Redirect("tmp"));
   EXPECT_EQ(Split(GetPage("/index.html")).status, "HTTP/1.0 200 OK");
-  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n")).status, "HTTP/1.0 404 Not Found");
-
-  // Without the session, or with another value, nothing of it is sent.
+  GetPage("/favicon.ico", "Cookie: acc=" + token + "\r\n");
+  EXPECT_NE(Page("/index.html?system=Pass&mode=ShowDir", token).find("Mail"), std::string::npos);
   for (const std::string& cookie :
        std::vector<std::string>{"", "Cookie: acc=" + token + "XYZ\r\n", "Cookie: acc=x\r\n"}) {
-    EXPECT_EQ(Post(edit, token), Redirect("tmp"));
     Answer foreign = Split(GetPage("/tmp", cookie));
     EXPECT_EQ(foreign.status, "HTTP/1.0 404 Not Found") << cookie;
     EXPECT_EQ(foreign.body.find("p&amp;w"), std::string::npos) << cookie;
   }
+  page = Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n"));
+  EXPECT_EQ(page.status, "HTTP/1.0 200 OK");
+  EXPECT_NE(page.body.find("value=\"p&amp;w\""), std::string::npos);
+  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + token + "\r\n")).status, "HTTP/1.0 404 Not Found");
+
   // Nor to a later session.
   EXPECT_EQ(Post(edit, token), Redirect("tmp"));
   std::string next = Login("open-sesame");
   ASSERT_EQ(next.size(), 100u);
+  EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n")).status, "HTTP/1.0 404 Not Found");
+  // A logoff lets it go: the same cookie later finds nothing.
+  EXPECT_EQ(Post(edit, next), Redirect("tmp"));
+  EXPECT_EQ(Post("system=Pass&mode=logoff", next), Redirect("index.html"));
   EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n")).status, "HTTP/1.0 404 Not Found");
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -163,6 +164,87 @@ TEST_F(PlatformFile, ReadWholeFileFailsOnFolderAndMissingFile) {
   std::string out;
   EXPECT_FALSE(platform::ReadWholeFile(dir_.Path(), out));
   EXPECT_FALSE(platform::ReadWholeFile(dir_.In("absent"), out));
+}
+
+// ---------------------------------------------------------------- new files and identity
+
+// Makes a link of the kind at name to target; false where the system or
+// the file system has none.
+bool Link(bool symbolic, const std::string& target, const std::string& name) {
+  std::error_code code;
+  if (symbolic)
+    std::filesystem::create_symlink(qbtest::NativePath(target), qbtest::NativePath(name), code);
+  else
+    std::filesystem::create_hard_link(qbtest::NativePath(target), qbtest::NativePath(name), code);
+  return !code;
+}
+
+// Nothing is created through a name that stands already: a file, a link to
+// a file elsewhere, a link that leads nowhere.
+TEST_F(PlatformFile, CreateMakesOnlyNewFilesAndNeverFollowsALink) {
+  Put(dir_.In("victim"), "victim");
+  Put(dir_.In("there"), "there");
+  // Each kind of link where this system lets a test make it (Wine makes
+  // hard links only).
+  std::vector<std::string> names = {"there"};
+  if (Link(true, dir_.In("victim"), dir_.In("link"))) names.push_back("link");
+  if (Link(true, dir_.In("nowhere"), dir_.In("dangling"))) names.push_back("dangling");
+  if (Link(false, dir_.In("victim"), dir_.In("hard"))) names.push_back("hard");
+  for (const std::string& name : names) EXPECT_FALSE(platform::File::Create(dir_.In(name)).IsOpen()) << name;
+  EXPECT_FALSE(platform::Exists(dir_.In("nowhere")));
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In("victim"), got));
+  EXPECT_EQ(got, "victim");
+  platform::File fresh = platform::File::Create(dir_.In("fresh"));
+  ASSERT_TRUE(fresh.IsOpen());
+  EXPECT_TRUE(fresh.Write("new"));
+  fresh.Close();
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In("fresh"), got));
+  EXPECT_EQ(got, "new");
+}
+
+// A scratch file gives back what was written, from its start and with its
+// size, and leaves nothing in its folder.
+TEST_F(PlatformFile, ScratchFileReadsBackAndLeavesNothing) {
+  const std::string blob = BinaryBlob(300000);
+  platform::File scratch = platform::File::CreateScratch(dir_.Path());
+  ASSERT_TRUE(scratch.IsOpen());
+#ifndef _WIN32
+  EXPECT_TRUE(Names(dir_.Path()).empty()) << "no name while open";
+#endif
+  ASSERT_TRUE(scratch.Write(blob));
+  ASSERT_TRUE(scratch.RewindToRead());
+  EXPECT_EQ(scratch.OpenSize(), static_cast<int64_t>(blob.size()));
+  std::string got;
+  ASSERT_TRUE(scratch.ReadRest(got));
+  EXPECT_TRUE(got == blob);
+  scratch.Close();
+  EXPECT_TRUE(Names(dir_.Path()).empty());
+  EXPECT_FALSE(platform::File::CreateScratch(dir_.In("absent")).IsOpen());
+}
+
+// The identity is the file's, whatever name reached it; another file with
+// the same content has its own.
+TEST_F(PlatformFile, IdentityIsTheFilesWhateverNameReachedIt) {
+  Put(dir_.In("a"), "same");
+  Put(dir_.In("b"), "same");
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
+  if (!Link(false, dir_.In("a"), dir_.In("a2"))) GTEST_SKIP() << "hard links cannot be made here";
+  std::vector<std::string> names = {"a", "a2"};
+  if (Link(true, dir_.In("a"), dir_.In("s"))) names.push_back("s");
+  platform::File a = platform::File::OpenRead(dir_.In(names.back()));
+  ASSERT_TRUE(a.IsOpen());
+  ASSERT_TRUE(a.Identity().known);
+  EXPECT_EQ(a.LinkCount(), 2u);
+  EXPECT_EQ(platform::File::OpenRead(dir_.In("b")).LinkCount(), 1u);
+  for (const std::string& name : names) EXPECT_TRUE(platform::IdentityOf(dir_.In(name)) == a.Identity()) << name;
+  EXPECT_TRUE(platform::File::OpenRead(dir_.In("a2")).Identity() == a.Identity());
+  EXPECT_TRUE(platform::IdentityOf(dir_.In("b")) != a.Identity());
+  // Folders have one too; nothing has none, and two unknowns differ.
+  EXPECT_TRUE(platform::IdentityOf(dir_.In("sub")).known);
+  EXPECT_TRUE(platform::IdentityOf(dir_.In("sub")) != platform::IdentityOf(dir_.Path()));
+  EXPECT_FALSE(platform::IdentityOf(dir_.In("absent")).known);
+  EXPECT_TRUE(platform::IdentityOf(dir_.In("absent")) != platform::IdentityOf(dir_.In("absent")));
 }
 
 // ---------------------------------------------------------------- ListDirectory
