@@ -127,7 +127,7 @@ TEST_F(NamesHttpTest, AMemoNamedWithAReferenceStaysApartFromTheCharacter) {
                                       "&subject=dup%26%2338%3B%23128512%3B.txt&comment=older+still"),
             Redirect("index.html"));
   EXPECT_EQ(portal.Read("dup&#128512;.txt"), "older still");
-  EXPECT_EQ(portal.Read(Utf8(u8"dup😀.txt")), "smile");
+  EXPECT_EQ(portal.Read("dup\xF0\x9F\x98\x80.txt"), "smile");
   ASSERT_EQ(Split(PostTo("/index.html", "system=Search&query=still")).status, "HTTP/1.1 302 Found");
   std::string found = Body("/tmp");
   EXPECT_NE(found.find(older + "\" target=\"_blank\">dup&amp;#38;#128512;.txt</a>"), std::string::npos) << found;
@@ -135,7 +135,7 @@ TEST_F(NamesHttpTest, AMemoNamedWithAReferenceStaysApartFromTheCharacter) {
   // Deleted: the other stays.
   EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=del&" + older), Redirect("index.html"));
   EXPECT_FALSE(portal.Has("dup&#128512;.txt"));
-  EXPECT_EQ(portal.Read(Utf8(u8"dup😀.txt")), "smile");
+  EXPECT_EQ(portal.Read("dup\xF0\x9F\x98\x80.txt"), "smile");
 }
 
 TEST_F(NamesHttpTest, AChangedSubjectRenamesTheMemoThePageWasOpenedFor) {

@@ -282,11 +282,11 @@ TEST(PlatformNames, EachNameOnDiskHasItsOwnProgramForm) {
     std::string onDisk;
     std::string program;
   } cases[] = {
-      {U8(u8"a😀.txt"), "a&#128512;.txt"},
+      {"a\xF0\x9F\x98\x80.txt", "a&#128512;.txt"},
       {"a&#128512;.txt", "a&#38;#128512;.txt"},  // as an older build named it
       {"a&#x1F600;.txt", "a&#38;#x1F600;.txt"},
       {"a&#38;#128512;.txt", "a&#38;#38;#128512;.txt"},
-      {U8(u8"予定&#9829;♥"), "予定&#38;#9829;&#9829;"},
+      {U8(u8"予定") + "&#9829;\xE2\x99\xA5", "予定&#38;#9829;&#9829;"},
       {"a&b.txt", "a&b.txt"},  // nothing that reads as a reference: as it is
       {"a&#38;b.txt", "a&#38;b.txt"},
       {"a&#60;.txt", "a&#60;.txt"},
