@@ -44,7 +44,7 @@ TEST(RequestGuard, CrossSiteRequests) {
 }
 
 // A path longer than its field is refused, never cut to another page's
-// name; the query may run on (it ends in parameters that are not needed).
+// name; a long query behind a path that fits goes on.
 TEST(RequestGuard, PathsOverTheirCapacityAreRefused) {
   const struct {
     std::string target;
