@@ -41,6 +41,36 @@ size_t Utf8Length(std::string_view text) {
   return length <= text.size() ? length : 0;
 }
 
+// An "&" that a name holds as itself, where it would read as a
+// reference, is written "&#38;" (and so read back only before a "#").
+// Without it, a file named "a&#128512;.txt" (as an older build named
+// files) would have the program form of its neighbour "a😀.txt".
+constexpr std::string_view kAmpersand = "&#38;";
+
+// The length of what Utf8FormOf reads as one character at the front of
+// text, with that character's value; 0 when text starts with none.
+size_t ProgramReferenceLength(std::string_view text, unsigned long& value) {
+  if (text.starts_with(kAmpersand) && text.substr(kAmpersand.size()).starts_with('#')) {
+    value = '&';
+    return kAmpersand.size();
+  }
+  return CharacterReferenceLength(text, value);
+}
+
+// The name with each "&" that would read as a reference escaped.
+std::string EscapeAmpersands(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned long value = 0;
+    if (name[i] == '&' && ProgramReferenceLength(name.substr(i), value) != 0)
+      out += kAmpersand;
+    else
+      out += name[i];
+  }
+  return out;
+}
+
 // The code page 932 form of a UTF-8 name, a character it lacks written as
 // its reference; empty optional when the name is no UTF-8.
 std::optional<std::string> ProgramNameOf(std::string_view utf8) {
@@ -95,8 +125,10 @@ size_t CharacterReferenceLength(std::string_view text, unsigned long& value) {
 }
 
 std::string ProgramFormOf(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  std::optional<std::string> program = ProgramNameOf(utf8);
+  bool ampersands = utf8.find("&#") != std::string_view::npos;
+  if (IsAscii(utf8)) return ampersands ? EscapeAmpersands(utf8) : std::string(utf8);
+  // "&" is never part of a longer UTF-8 character.
+  std::optional<std::string> program = ProgramNameOf(ampersands ? EscapeAmpersands(utf8) : std::string(utf8));
   return program ? *program : std::string(utf8);
 }
 
@@ -117,13 +149,16 @@ std::string Utf8FormOf(std::string_view program) {
   };
   for (size_t i = 0; i < program.size();) {
     unsigned long value = 0;
-    size_t length = program[i] == '&' ? CharacterReferenceLength(program.substr(i), value) : 0;
+    size_t length = program[i] == '&' ? ProgramReferenceLength(program.substr(i), value) : 0;
     if (length == 0) {
       ++i;
       continue;
     }
     if (!flushRun(i)) return std::string(program);
-    AppendUtf8(out, value);
+    if (value == '&')
+      out += '&';
+    else
+      AppendUtf8(out, value);
     i += length;
     runStart = i;
   }

@@ -69,7 +69,9 @@ std::string ProgramPath(std::wstring_view path) {
   for (wchar_t& c : slashed)
     if (c == L'\\') c = L'/';
   std::string out;
-  if (Cp932FromWide(slashed, out)) return out;
+  // A name with "&#" takes the way below, which escapes an "&" of the
+  // name that would read as a reference.
+  if (Cp932FromWide(slashed, out) && out.find("&#") == std::string::npos) return out;
   // Characters Shift-JIS lacks become their references.
   std::string utf8;
   if (!FromWide(CP_UTF8, slashed, utf8, true)) return std::string();

@@ -1,15 +1,12 @@
 #include "server/calendar/diary_commands.h"
 
-#include <algorithm>
-
 #include "server/calendar/date_params.h"
 #include "server/calendar/month_diary.h"
 #include "server/core/command_error.h"
+#include "server/core/form_field.h"
 #include "server/core/params.h"
 
 namespace {
-
-constexpr size_t kCommentValueSkip = 8;  // "comment="
 
 // The reasons a day's text is not saved, shown on the error page.
 constexpr char kDateRefused[] = "日付が正しくありません（1970年から3000年までの日付を指定してください）。";
@@ -22,10 +19,7 @@ constexpr char kNotWritten[] =
 
 int RegistDayText(const std::string& params, ShownDate* shown, RequestInfo& request) {
   // The form sends the text last, so it runs to the end, "&" and all.
-  size_t at = params.find("comment");
-  std::optional<std::string_view> value;
-  if (at != std::string::npos)
-    value = std::string_view(params).substr(std::min(params.size(), at + kCommentValueSkip));
+  std::optional<std::string_view> value = LastFormField(params, "comment");
   // The text as typed, for the error page only: a save decodes it itself.
   auto typed = [&value] { return value ? DecodeFormValue(*value) : std::string(); };
   std::optional<RawDate> raw = ReadRawDate(params);

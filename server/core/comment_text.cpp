@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/core/form_field.h"
 #include "server/core/params.h"
 #include "server/core/sjis.h"
 
@@ -61,7 +62,7 @@ std::string DecodeStoredText(std::string_view encoded, MarkLineTest isMark) {
 }
 
 std::optional<std::string> DecodeCommentText(std::string_view params, MarkLineTest isMark) {
-  size_t at = params.find("comment");
+  size_t at = FieldNameAt(params, "comment");
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = params.substr(std::min(params.size(), at + kCommentValueSkip));
   size_t end = rest.find('&');

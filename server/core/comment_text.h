@@ -33,8 +33,8 @@ std::string GuardMarkLines(std::string_view text, MarkLineTest isMark);
 // guard comes after it).
 std::string DecodeStoredText(std::string_view encoded, MarkLineTest isMark);
 
-// The posted comment: the first "comment" anywhere in params, its value
-// from behind "comment=" up to the next "&" (empty when no "&" follows),
-// decoded as above. Empty optional when params holds no "comment" at all.
+// The posted comment: the field "comment" (FieldNameAt), its value from
+// behind "comment=" up to the next "&" (empty when no "&" follows),
+// decoded as above. Empty optional when params holds no field "comment".
 std::optional<std::string> DecodeCommentText(std::string_view params,
                                              MarkLineTest isMark = IsEndMarkLine);

@@ -4,8 +4,13 @@
 // follow "?" or "&", with "=" right behind it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+
+// Where the field's name begins: the first place where name starts params
+// or follows "?" or "&" and has "=" right behind it; npos when there is none.
+size_t FieldNameAt(std::string_view params, std::string_view name);
 
 // The raw value of the field up to the next "&"; empty optional when the
 // field is not there.

@@ -1,6 +1,22 @@
 #include "server/core/html_escape.h"
 
 #include "server/core/char_reference.h"
+#include "server/core/sjis.h"
+
+namespace {
+
+// A browser shows a lead byte without its trail byte as this character.
+constexpr char kNoCharacter[] = "&#65533;";
+
+// True when text ends in a lead byte that stands alone: written as it is,
+// the browser would join it to the next byte of the page.
+bool EndsInLoneLeadByte(std::string_view text) {
+  size_t last = 0;
+  for (size_t i = 0; i < text.size(); i += sjis::CharLength(text, i)) last = i;
+  return !text.empty() && last == text.size() - 1 && sjis::IsLeadByte(static_cast<unsigned char>(text[last]));
+}
+
+}  // namespace
 
 // Byte by byte: none of the four is ever part of a double-byte character.
 std::string EscapeHtml(std::string_view text) {
@@ -25,6 +41,7 @@ std::string EscapeHtml(std::string_view text) {
       default: out += c;
     }
   }
+  if (EndsInLoneLeadByte(text)) out.replace(out.size() - 1, 1, kNoCharacter);
   return out;
 }
 

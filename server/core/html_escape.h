@@ -11,7 +11,9 @@
 // form field value shows the character (a memo name on disk holding an
 // emoji lists as one), and a form posts it back as the same reference.
 // None of the four can be the second byte of a double-byte character, so
-// the bytes are replaced one by one.
+// the bytes are replaced one by one. A lead byte that ends the text alone
+// (sjis::CharLength) is written "&#65533;", the character a browser shows
+// for it, so it cannot take the first byte of what the page has next.
 std::string EscapeHtml(std::string_view text);
 
 // A stored text put into a text area: "&", "<", ">" and "\"" become

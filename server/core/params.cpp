@@ -1,8 +1,10 @@
 #include "server/core/params.h"
 
+#include "server/core/form_field.h"
+
 std::string GetParam(std::string_view text, std::string_view name, size_t skip,
                      size_t capacity) {
-  size_t match = text.find(name);
+  size_t match = FieldNameAt(text, name);
   if (match == std::string_view::npos || text.size() - match < skip) return std::string();
   std::string_view rest = text.substr(match + skip);
   std::string_view value = rest.substr(0, rest.find('&'));
@@ -13,6 +15,7 @@ std::string GetParam(std::string_view text, std::string_view name, size_t skip,
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 

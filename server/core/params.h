@@ -1,19 +1,19 @@
-// Request parameters: lookup by plain text search and form decoding.
+// Request parameters: lookup by field name and form decoding.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// The value after the first occurrence of name anywhere in text, starting
-// skip bytes after the start of the match and ending before the next "&".
-// The match is a plain byte search: it may fall inside another name, a
-// value or the path of a GET, and callers rely on that. The value is cut
-// to capacity - 1 bytes, as the caller's buffer would cut it.
+// The value of the field name (found as FieldNameAt finds it: a whole
+// field name, so a word of a typed text, the end of another name or the
+// path of a GET is never taken for it), starting skip bytes after the
+// start of the name and ending before the next "&". The value is cut to
+// capacity - 1 bytes, as the caller's buffer would cut it.
 std::string GetParam(std::string_view text, std::string_view name, size_t skip,
                      size_t capacity);
 
-// "0"-"9" and "A"-"F" give 0 to 15; everything else (small letters too) -1.
+// "0"-"9", "A"-"F" and "a"-"f" give 0 to 15; everything else -1.
 int HexDigitValue(char c);
 
 // "%" and two digits give one byte (16 x high + low, modulo 256, so a

@@ -1,5 +1,6 @@
 #include "server/core/portable_name.h"
 
+#include "platform/charset.h"
 #include "server/core/sjis.h"
 
 const char kNotPortableName[] =
@@ -30,3 +31,5 @@ bool IsPortableFileName(std::string_view name) {
     if (sjis::CharLength(name, i) == 1 && kForbidden.find(name[i]) != std::string_view::npos) return false;
   return true;
 }
+
+bool FitsOnDisk(std::string_view name) { return platform::Utf8FormOf(name).size() <= kDiskNameLimit; }

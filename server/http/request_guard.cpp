@@ -22,6 +22,7 @@ const char* HeadRefusal(const RequestHead& head) {
   // A request may come without a Host (HTTP/1.0), but never with two or
   // with another machine's name.
   if (head.hostLines > 1 || (head.hostLines == 1 && !IsLoopbackHost(head.host))) return kForbidden;
+  if (head.pathTooLong) return kUriTooLong;
   bool isGet = head.info.method == "GET";
   bool isPost = head.info.method == "POST";
   if (!isGet && !isPost) return kNotImplemented;

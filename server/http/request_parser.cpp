@@ -150,12 +150,15 @@ void ParseRequestHead(std::string_view block, RequestHead& head) {
   size_t pos = 0;
   RequestInfo& request = head.info;
   request.method = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kMethodCapacity);
-  request.target = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kTargetCapacity);
+  std::string_view target = NextWord(requestLine, pos);
+  request.target = CutToCapacity(target, RequestInfo::kTargetCapacity);
   request.version = CutToCapacity(NextWord(requestLine, pos), RequestInfo::kVersionCapacity);
 
-  std::string_view path = request.target;
+  std::string_view path = target;
   if (!path.empty()) path.remove_prefix(1);
-  request.SetFilePath(path.substr(0, path.find('?')));
+  path = path.substr(0, path.find('?'));
+  head.pathTooLong = path.size() >= RequestInfo::kFilePathCapacity;
+  request.SetFilePath(path);
 
   while (lineEnd != std::string_view::npos) {
     size_t start = lineEnd + 2;

@@ -16,6 +16,9 @@ inline constexpr size_t kHeaderBlockLimit = 16 * 1024;
 struct RequestHead {
   RequestInfo info;
   bool malformed = false;      // a bad request line, a line that is no "name: value"
+  // The path is longer than filePath holds: cut, it would name another
+  // page.
+  bool pathTooLong = false;
   int hostLines = 0;
   std::string host;            // whole, where info.host is cut
   int contentLengthLines = 0;

@@ -7,10 +7,11 @@
 #include <string_view>
 
 // path ("sub/my%20page.html", as the request line has it, without the
-// query) with each "%XX" made its byte. Bytes that are valid UTF-8 (what
-// a browser sends for a name typed or linked in a page) become the
-// program's code page, a character it lacks as a reference "&#N;"; other
-// bytes are taken as Shift-JIS (what links made from stored names carry).
+// query) with each "%XX" (either case) made its byte. Bytes that are
+// valid UTF-8 and not all ASCII (what a browser sends for a name typed or
+// linked in a page) become the program's code page, a character it lacks
+// as a reference "&#N;"; other bytes are taken as Shift-JIS (what links
+// made from stored names carry).
 // A "%" without two hexadecimal digits stays as it is; so does "%00",
 // since no name holds a zero byte.
 std::string DecodeRequestPath(std::string_view path);

@@ -41,6 +41,7 @@ inline constexpr char kForbidden[] = "403 Forbidden";
 inline constexpr char kNotFound[] = "404 Not Found";
 inline constexpr char kLengthRequired[] = "411 Length Required";
 inline constexpr char kPayloadTooLarge[] = "413 Payload Too Large";
+inline constexpr char kUriTooLong[] = "414 URI Too Long";
 inline constexpr char kHeaderFieldsTooLarge[] = "431 Request Header Fields Too Large";
 inline constexpr char kNotImplemented[] = "501 Not Implemented";
 

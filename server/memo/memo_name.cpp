@@ -1,5 +1,7 @@
 #include "server/memo/memo_name.h"
 
+#include <vector>
+
 #include "platform/file.h"
 #include "server/core/form_field.h"
 #include "server/core/params.h"
@@ -32,16 +34,27 @@ bool HasFolderPart(std::string_view name) {
   return false;
 }
 
-// The first bytes of text that hold whole characters only and at most
-// limit bytes.
-std::string_view CutToCharacters(std::string_view text, size_t limit) {
-  size_t end = 0;
-  while (end < text.size()) {
-    size_t next = end + sjis::CharLength(text, end);
-    if (next > limit) break;
-    end = next;
+std::string WithExtension(std::string_view subject) {
+  std::string name(subject);
+  if (!EndsInExtension(name)) name.append(kExtension);
+  return name;
+}
+
+bool IsLongName(std::string_view name) { return name.size() > kMemoNameLimit || !FitsOnDisk(name); }
+
+// stem + tail with the stem cut to the most whole characters that keep the
+// name within the limits, or empty optional when not even one fits.
+std::optional<std::string> CutToFit(std::string_view stem, std::string_view tail) {
+  std::vector<size_t> ends;
+  for (size_t end = 0; end < stem.size();) {
+    end += sjis::CharLength(stem, end);
+    ends.push_back(end);
   }
-  return text.substr(0, end);
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+    std::string candidate = std::string(stem.substr(0, *end)) + std::string(tail);
+    if (!IsLongName(candidate)) return candidate;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> DecodedField(std::string_view params, std::string_view field) {
@@ -53,15 +66,16 @@ std::optional<std::string> DecodedField(std::string_view params, std::string_vie
 }  // namespace
 
 bool IsMemoFileName(std::string_view name) {
-  if (name.empty() || name.size() > kMemoNameLimit || name[0] == '.') return false;
+  if (name.empty() || IsLongName(name) || name[0] == '.') return false;
   return EndsInExtension(name) && !HasControlByte(name) && !HasFolderPart(name);
 }
 
 bool IsMemoFile(const platform::DirEntry& entry) { return !entry.isDirectory && IsMemoFileName(entry.name); }
 
+bool IsMemoNameTooLong(std::string_view subject) { return IsLongName(WithExtension(subject)); }
+
 std::optional<std::string> MemoNameOfSubject(std::string_view subject) {
-  std::string name(subject);
-  if (!EndsInExtension(name)) name.append(kExtension);
+  std::string name = WithExtension(subject);
   // A new name must also be one that Windows can hold.
   if (!IsMemoFileName(name) || !IsPortableFileName(name)) return std::nullopt;
   return name;
@@ -85,10 +99,9 @@ std::optional<std::string> FreeMemoName(std::string_view name) {
   std::string_view extension = name.substr(name.size() - kExtension.size());
   std::string_view stem = name.substr(0, name.size() - kExtension.size());
   for (int n = 2; n <= kMaxCopies; ++n) {
-    std::string suffix = " (" + std::to_string(n) + ")";
-    size_t room = kMemoNameLimit - suffix.size() - extension.size();
-    std::string candidate = std::string(CutToCharacters(stem, room)) + suffix + std::string(extension);
-    if (!platform::Exists(candidate)) return candidate;
+    std::string tail = " (" + std::to_string(n) + ")" + std::string(extension);
+    std::optional<std::string> candidate = CutToFit(stem, tail);
+    if (candidate && !platform::Exists(*candidate)) return candidate;
   }
   return std::nullopt;
 }

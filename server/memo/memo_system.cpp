@@ -25,7 +25,8 @@ constexpr size_t kMemoPageLineLimit = 1023;
 
 // The reasons a memo is not saved, shown on the error page.
 constexpr char kNameMissing[] = "メモの名前が空です。名前を入力してから、もう一度「記入」を押してください。";
-constexpr char kNameTooLong[] = "メモの名前が長すぎます（255バイトまで）。短い名前にしてください。";
+constexpr char kNameTooLong[] =
+    "メモの名前が長すぎます（「.txt」を除いて、漢字やかななら 83 文字、半角の英数字なら 251 文字まで）。短い名前にしてください。";
 constexpr char kNameNotPlain[] =
     "メモの名前に「\\」「/」「:」や制御文字は使えません。「.」で始まる名前も使えません。メモはこのポータルのフォルダーにだけ保存されます。";
 constexpr char kNoFreeName[] = "同じ名前のメモが多すぎて、空いている名前が見つかりません。別の名前にしてください。";
@@ -59,7 +60,7 @@ const char* NameProblem(std::string_view params) {
   std::optional<std::string_view> encoded = FormField(params, "subject");
   if (!encoded || encoded->empty()) return kNameMissing;
   std::string name = DecodeFormValue(*encoded);
-  if (name.size() > kMemoNameLimit) return kNameTooLong;
+  if (IsMemoNameTooLong(name)) return kNameTooLong;
   // A plain name that Windows could not hold.
   if (IsMemoFileName(name + ".txt") && !IsPortableFileName(name + ".txt")) return kNotPortableName;
   return kNameNotPlain;

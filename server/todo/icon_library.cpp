@@ -25,7 +25,10 @@ constexpr size_t kIconNameLimit = 127;
 // The reasons an icon is not added, shown on the error page.
 constexpr char kNoFile[] = "画像ファイルが選ばれていません。「ファイルを選択」で画像を選んでから「追加」を押してください。";
 constexpr char kBadName[] =
-    "この名前のファイルはアイコンにできません（空の名前、「.」で始まる名前、127バイトを超える名前は使えません）。";
+    "この名前のファイルはアイコンにできません（空の名前、「.」で始まる名前、制御文字を含む名前は使えません）。";
+constexpr char kNameTooLong[] =
+    "画像ファイルの名前が長すぎます（拡張子を除いて、漢字やかななら 61 文字、半角の英数字なら 122 文字まで）。"
+    "短い名前にしたファイルを選んでください。";
 constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
 constexpr char kNotAnImage[] =
     "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
@@ -85,9 +88,9 @@ std::string_view FileNamePart(std::string_view path) {
 }
 
 // A name the icon folder lists and the store keeps on one line: not
-// hidden (a leading "."), no control bytes, not over the name limit.
+// hidden (a leading "."), no control bytes.
 bool IsIconName(std::string_view name) {
-  if (name.empty() || name.size() > kIconNameLimit || name[0] == '.') return false;
+  if (name.empty() || name[0] == '.') return false;
   for (char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   return true;
@@ -132,6 +135,7 @@ int AddIcon(RequestInfo& request) {
   if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
   std::string name(FileNamePart(file->fileName));
   if (!IsIconName(name)) return RefuseCommand(request, kBadName);
+  if (name.size() > kIconNameLimit || !FitsOnDisk(name)) return RefuseCommand(request, kNameTooLong);
   if (file->content.size() > kIconSizeLimit) return RefuseCommand(request, kTooLarge);
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
   if (!NamedAsItsImageType(name, file->content)) return RefuseCommand(request, kWrongExtension);

@@ -66,6 +66,17 @@ TEST_F(AnswersTest, NotFoundForMissingFoldersAndOutsidePaths) {
   EXPECT_EQ(Split(GetPage("/QuintabelleData/inside.txt")).status, "HTTP/1.0 404 Not Found");
 }
 
+// A path is at most 511 bytes: a longer one is refused, never cut to the
+// name of another file and served.
+TEST_F(AnswersTest, PathsOverTheirCapacityAreRefusedNotCut) {
+  portal.Write("plain.html.bak", "an old copy");
+  std::string steps;
+  for (int i = 0; i < 250; ++i) steps += "./";
+  EXPECT_EQ(GetPage("/" + steps + "/plain.html.bak"), StatusOnlyAnswer("414 URI Too Long"));
+  EXPECT_EQ(Split(GetPage("/" + steps + "plain.html")).body, "<html>plain</html>\n");  // 510 bytes
+  EXPECT_EQ(Split(GetPage("/" + steps + "/plain.html")).body, "<html>plain</html>\n");  // 511 bytes
+}
+
 // The address without a page opens the folder's index.html, rendered, and
 // its links lead back into that folder.
 TEST_F(AnswersTest, FolderAddressesServeTheirIndexPage) {

@@ -51,6 +51,17 @@ TEST_F(CalendarTest, SavedDayRedirectsToThePageShowingItsMonthOnce) {
   EXPECT_NE(again.find(CurrentHeading()), std::string::npos);
 }
 
+// A parameter is a whole field name after "?" or "&": the path of a page
+// and the end of another name are neither.
+TEST_F(CalendarTest, OnlyWholeFieldNamesAreParameters) {
+  portal.Write("system.html", kPage);
+  std::string page = Split(GetPage("/system.html?system=Cale&mode=change&year=2004&month=5")).body;
+  EXPECT_NE(page.find("<b>2004 年  5 月</b>"), std::string::npos) << page;
+  page = Split(GetPage("/index.html?system=Cale&xmode=change&year=2004&month=6")).body;
+  EXPECT_EQ(page.find("<b>2004 年  6 月</b>"), std::string::npos);
+  EXPECT_NE(page.find(CurrentHeading()), std::string::npos);
+}
+
 TEST_F(CalendarTest, ChangeShowsTheChosenMonthInTheServedPage) {
   Answer answer = Split(GetPage("/index.html?system=Cale&mode=change&year=2004&month=13"));
   EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");

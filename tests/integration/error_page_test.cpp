@@ -25,6 +25,12 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   return files;
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 class ErrorPageTest : public PortalServerTest {
  protected:
   void SetUp() override {
@@ -78,6 +84,9 @@ TEST_F(ErrorPageTest, RefusedAndFailedFormsAreAnsweredWithTheirReason) {
       {"system=Memo&mode=regist&subject=..%2Fout.txt&comment=a%26b", "", "400 Bad Request", "は使えません", "a&amp;b"},
       {"system=Memo&mode=rewrite&subject=" + std::string(256, 'n') + "&comment=x", "", "400 Bad Request",
        "メモの名前が長すぎます", "x"},
+      // 84 full-width characters: 168 bytes in Shift-JIS, 256 with ".txt" on disk.
+      {"system=Memo&mode=regist&subject=" + Repeat("%88%9F", 84) + "&comment=x", "", "400 Bad Request",
+       "メモの名前が長すぎます（「.txt」を除いて、漢字やかななら 83 文字、半角の英数字なら 251 文字まで）", "x"},
       {"system=Memo&mode=regist&subject=a.txt", "", "400 Bad Request", "メモの本文が送られてきませんでした", ""},
       {"system=Memo&mode=rewrite&name=dir.txt&subject=dir.txt&comment=lost%3F", "", "500 Internal Server Error",
        "メモのファイルに書き込めませんでした", "lost?"},
@@ -100,6 +109,9 @@ TEST_F(ErrorPageTest, RefusedAndFailedFormsAreAnsweredWithTheirReason) {
       {uploadHead + "a.png\"\r\n\r\nGIF89a" + std::string(1024 * 1024, 'x') + "\r\n--XyZ--\r\n", upload,
        "400 Bad Request", "画像が大きすぎます", ""},
       {uploadHead + "a.png\"\r\n\r\nGIF89a", upload, "400 Bad Request", "最後まで読み取れませんでした", ""},
+      // 86 half-width kana: 90 bytes in Shift-JIS, 262 on disk.
+      {uploadHead + std::string(86, '\xB1') + ".gif\"\r\n\r\nGIF89a\r\n--XyZ--\r\n", upload, "400 Bad Request",
+       "画像ファイルの名前が長すぎます（拡張子を除いて、漢字やかななら 61 文字、半角の英数字なら 122 文字まで）", ""},
       // Memo deletion: only memo files, and only ones that are there.
       {"system=Memo&mode=del&name=", "", "400 Bad Request", "削除するメモの名前が送られてきませんでした", ""},
       {"system=Memo&mode=del&name=index.html", "", "400 Bad Request", "メモではないため削除できません", ""},

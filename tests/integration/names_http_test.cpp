@@ -104,6 +104,40 @@ TEST_F(NamesHttpTest, MemoNamesHoldTheCharacterItselfAndShowIt) {
             std::string::npos);
 }
 
+// "dup😀.txt" and a "dup&#128512;.txt" that an older build wrote: two
+// memos, each listed, opened, saved, found and deleted under its own name.
+TEST_F(NamesHttpTest, AMemoNamedWithAReferenceStaysApartFromTheCharacter) {
+  portal.Write("index.html", "<!--qb-->\n<html><head></head><body><memo_show><memo_search></body></html>");
+  StartServer();
+  ASSERT_EQ(PostTo("/index.html", "system=Memo&mode=regist&subject=dup%26%23128512%3B.txt&comment=smile"),
+            Redirect("index.html"));
+  portal.Write("dup&#128512;.txt", "older");
+  const std::string smile = "name=dup%26%23128512%3B.txt";
+  const std::string older = "name=dup%26%2338%3B%23128512%3B.txt";  // its "&" as "&#38;"
+  std::string list = Body("/");
+  EXPECT_NE(list.find(smile + "\" target=\"_blank\">dup&#128512;.txt</a>"), std::string::npos) << list;
+  EXPECT_NE(list.find(older + "\" target=\"_blank\">dup&amp;#38;#128512;.txt</a>"), std::string::npos) << list;
+  EXPECT_NE(Body("/index.html?system=Memo&mode=show&" + smile).find(">smile</textarea>"), std::string::npos);
+  std::string page = Body("/index.html?system=Memo&mode=show&" + older);
+  EXPECT_NE(page.find(">older</textarea>"), std::string::npos) << page;
+  EXPECT_NE(page.find("name=subject size=100 value=\"dup&amp;#38;#128512;.txt\""), std::string::npos) << page;
+
+  // Saved from its page (the subject posts back as shown) and found.
+  EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=rewrite&" + older +
+                                      "&subject=dup%26%2338%3B%23128512%3B.txt&comment=older+still"),
+            Redirect("index.html"));
+  EXPECT_EQ(portal.Read("dup&#128512;.txt"), "older still");
+  EXPECT_EQ(portal.Read("dup\xF0\x9F\x98\x80.txt"), "smile");
+  ASSERT_EQ(Split(PostTo("/index.html", "system=Search&query=still")).status, "HTTP/1.1 302 Found");
+  std::string found = Body("/tmp");
+  EXPECT_NE(found.find(older + "\" target=\"_blank\">dup&amp;#38;#128512;.txt</a>"), std::string::npos) << found;
+
+  // Deleted: the other stays.
+  EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=del&" + older), Redirect("index.html"));
+  EXPECT_FALSE(portal.Has("dup&#128512;.txt"));
+  EXPECT_EQ(portal.Read("dup\xF0\x9F\x98\x80.txt"), "smile");
+}
+
 TEST_F(NamesHttpTest, AChangedSubjectRenamesTheMemoThePageWasOpenedFor) {
   portal.Write("index.html", "<!--qb-->\n<html><head></head><body><memo_show></body></html>");
   portal.Write("old.txt", "text");

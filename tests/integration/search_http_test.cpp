@@ -130,6 +130,19 @@ TEST_F(SearchHttpTest, NoHitAndAnEmptyQueryAreSaid) {
   EXPECT_NE(noHead.body.find("&lt;body&gt; タグまで"), std::string::npos) << noHead.body;
 }
 
+// Escapes in small letters decode as in capitals, and a lead byte that
+// ends the query alone keeps the heading's closing bracket whole.
+TEST_F(SearchHttpTest, QueriesShowAndSearchWhatWasTyped) {
+  portal.Write("memo.txt", "a <script> tag and a needle");
+  StartServer();
+  std::string script = Search("%3cscript%3e");
+  EXPECT_NE(script.find("<p>「&lt;script&gt;」の検索結果：1件"), std::string::npos) << script;
+  std::string stray = Search("needle%82");
+  EXPECT_NE(stray.find("<p>「needle&#65533;」を含む日記・ToDo・メモは見つかりませんでした。</p>"), std::string::npos)
+      << stray;
+  EXPECT_NE(stray.find("name=query size=30 value=\"needle&#65533;\""), std::string::npos) << stray;
+}
+
 TEST_F(SearchHttpTest, AtMost200HitsAreListed) {
   std::string month = "\r\n";
   for (int day = 1; day <= 28; ++day) {

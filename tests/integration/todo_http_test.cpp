@@ -80,6 +80,31 @@ TEST_F(ToDoHttpTest, PostedEntriesAreListedMovedAndDeleted) {
   EXPECT_NE(store.find("\r\n77CCFF\r\nWRITE1\r\n日本\r\n<--EOM-->\r\n"), std::string::npos);
 }
 
+// A browser sends the text before the colour and the icon: a text that
+// mentions an icon or a colour is stored as typed, with the chosen ones.
+TEST_F(ToDoHttpTest, AWordOfTheTextNeverStandsInForAField) {
+  portal.Write("QuintabelleData/ToDo.log", "11111111\r\nd1\r\n\r\nFFFFFF\r\nWRITE1\r\na\r\n<--EOM-->\r\n");
+  StartServer();
+  const struct {
+    std::string body;
+    std::string record;  // icon, colour, table and text as stored
+  } cases[] = {
+      {"system=ToDo&mode=regist&table=WRITE1&comment=new+icons+for+the+site&color=%2377CCFF&icon=star.png",
+       "\r\nstar.png\r\n77CCFF\r\nWRITE1\r\nnew icons for the site\r\n<--EOM-->"},
+      {"system=ToDo&mode=regist&table=WRITE1&comment=color+of+the+walls&color=%2377CCFF&icon=star.png",
+       "\r\nstar.png\r\n77CCFF\r\nWRITE1\r\ncolor of the walls\r\n<--EOM-->"},
+      {"system=ToDo&mode=regist&table=WRITE1&comment=colorful+balloons+for+the+party&color=%2377CCFF&icon=star.png",
+       "\r\nstar.png\r\n77CCFF\r\nWRITE1\r\ncolorful balloons for the party\r\n<--EOM-->"},
+      {"system=ToDo&mode=rewrite&hash=11111111&comment=my+icon+set&color=%23DF0000&icon=star.png",
+       "11111111\r\nd1\r\nstar.png\r\nDF0000\r\nWRITE1\r\nmy icon set\r\n<--EOM-->"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Post("index.html", c.body), Redirect("index.html")) << c.body;
+    EXPECT_NE(portal.Read("QuintabelleData/ToDo.log").find(c.record), std::string::npos)
+        << c.body << "\n" << portal.Read("QuintabelleData/ToDo.log");
+  }
+}
+
 TEST_F(ToDoHttpTest, EditPageIsServedOnceAndItsPostRewritesTheEntry) {
   portal.Write("QuintabelleData/ToDo.log", "12345678\r\nd\r\n\r\n77CCFF\r\nWRITE1\r\nold\r\n<--EOM-->\r\n");
   StartServer();

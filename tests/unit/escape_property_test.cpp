@@ -11,6 +11,7 @@
 #include "server/core/char_reference.h"
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/sjis.h"
 
 namespace {
 
@@ -109,6 +110,32 @@ TEST(EscaperProperty, NoInputBytesBringMarkupThroughAnyEscaper) {
       ASSERT_EQ(stray, "") << escaper.name << " of " << Hex(text);
     }
   }
+}
+
+// A page goes on after an escaped name or text: the escaped text + "」"
+// must end in a whole "」", whatever the text's last byte.
+TEST(EscaperProperty, NoEscapedTextTakesTheNextCharacter) {
+  const struct {
+    const char* name;
+    std::string (*escape)(std::string_view);
+  } escapers[] = {
+      {"EscapeHtml", EscapeHtml},
+      {"EscapeTextArea", EscapeTextArea},
+  };
+  std::mt19937 random(kSeed);
+  for (int n = 0; n < kTexts / 4; ++n) {
+    std::string text = RandomText(random);
+    for (const auto& escaper : escapers) {
+      std::string page = escaper.escape(text) + "」";
+      size_t last = 0;
+      for (size_t i = 0; i < page.size(); i += sjis::CharLength(page, i)) last = i;
+      ASSERT_EQ(page.substr(last), "」") << escaper.name << " of " << Hex(text);
+    }
+  }
+  EXPECT_EQ(EscapeHtml("needle\x82"), "needle&#65533;");
+  EXPECT_EQ(EscapeHtml("\x82\x82"), "\x82\x82");  // a whole character
+  EXPECT_EQ(EscapeHtml("\x82\x82\x82"), "\x82\x82&#65533;");
+  EXPECT_EQ(EscapeHtml("\x82<"), "\x82&lt;");  // "<" ends no character: the byte stays
 }
 
 // The faults that the property found, kept as plain cases: a lead byte

@@ -162,6 +162,53 @@ TEST_F(MemoTest, RefusedNamesWriteNothing) {
   EXPECT_EQ(Run("system=Memo&mode=search"), 1);  // no such command: nothing done
 }
 
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A full-width character takes two bytes in the program but three on
+// disk; an emoji nine as its reference but four on disk. A name is held to
+// 255 bytes in both.
+TEST_F(MemoTest, NamesAreHeldToTheLengthTheDiskTakes) {
+  const std::string kanji = "亜";
+  const std::string emoji = "&#128512;";
+  const struct {
+    std::string subject;
+    bool tooLong;
+  } cases[] = {
+      {Repeat(kanji, 83), false},          {Repeat(kanji, 84), true},  // 253 and 256 bytes with ".txt"
+      {Repeat(kanji, 83) + ".txt", false}, {Repeat(kanji, 84) + ".TXT", true},
+      {std::string(251, 'n'), false},      {std::string(252, 'n'), true},
+      {Repeat(emoji, 27), false},          {Repeat(emoji, 28), true},  // 247 and 256 bytes in the program
+  };
+  for (const auto& c : cases) EXPECT_EQ(MemoNameOfSubject(c.subject).has_value(), !c.tooLong) << c.subject;
+
+  // Too long for the disk: refused as too long, the limit told in characters.
+  std::string tooLong = EncodeFormValue(Repeat(kanji, 84));
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + tooLong + "&comment=kept"), 0);
+  EXPECT_EQ(request.error.status, 400);
+  EXPECT_NE(request.error.message.find("漢字やかななら 83 文字、半角の英数字なら 251 文字まで"), std::string::npos)
+      << request.error.message;
+  EXPECT_EQ(request.error.text, "kept");
+  EXPECT_EQ(platform::ListDirectory(".").size(), 1u);  // QuintabelleData only
+
+  // At the limit it is saved; the next free name cuts the stem to fit.
+  testing::internal::CaptureStderr();
+  std::string longest = EncodeFormValue(Repeat(kanji, 83));
+  request = RequestInfo();
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + longest + "&comment=1"), 1);
+  EXPECT_EQ(Run("system=Memo&mode=regist&subject=" + longest + "&comment=2"), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(request.error.status, 0) << request.error.message;
+  std::string saved;
+  EXPECT_TRUE(platform::ReadWholeFile(Repeat(kanji, 83) + ".txt", saved));
+  EXPECT_EQ(saved, "1");
+  EXPECT_TRUE(platform::ReadWholeFile(Repeat(kanji, 82) + " (2).txt", saved));  // 254 bytes on disk
+  EXPECT_EQ(saved, "2");
+}
+
 TEST(MemoName, IsMemoFileName) {
   const struct {
     std::string name;

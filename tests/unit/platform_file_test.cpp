@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
 #include "platform/file.h"
 #include "support/named_pipe.h"
 #include "support/temp_dir.h"
@@ -354,6 +355,51 @@ TEST_F(PlatformFile, NamesOnDiskWithoutAConversionAreUsedAsTheyStand) {
   ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(legacy), "new"));
   EXPECT_EQ(dir_.Read(legacy), "new");
   EXPECT_EQ(Names(dir_.Path()).size(), 2u);
+}
+
+// Every name on disk has a program form of its own that leads back to it:
+// an "&" of the name that would read as a reference is escaped.
+TEST(PlatformNames, EachNameOnDiskHasItsOwnProgramForm) {
+  const struct {
+    std::string onDisk;
+    std::string program;
+  } cases[] = {
+      {"a\xF0\x9F\x98\x80.txt", "a&#128512;.txt"},
+      {"a&#128512;.txt", "a&#38;#128512;.txt"},  // as an older build named it
+      {"a&#x1F600;.txt", "a&#38;#x1F600;.txt"},
+      {"a&#38;#128512;.txt", "a&#38;#38;#128512;.txt"},
+      {U8(u8"予定") + "&#9829;\xE2\x99\xA5", "予定&#38;#9829;&#9829;"},
+      {"a&b.txt", "a&b.txt"},  // nothing that reads as a reference: as it is
+      {"a&#38;b.txt", "a&#38;b.txt"},
+      {"a&#60;.txt", "a&#60;.txt"},
+      {"a&#12", "a&#12"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ProgramFormOf(c.onDisk), c.program) << c.onDisk;
+    EXPECT_EQ(platform::Utf8FormOf(c.program), c.onDisk) << c.program;
+  }
+}
+
+// A file named with a reference by an older build beside the file of the
+// character itself: each lists, opens, is written and goes under its own
+// name.
+TEST_F(PlatformFile, NamesThatReadAsOneAnotherStayApart) {
+  const std::string emoji = "dup&#128512;.txt";
+  const std::string literal = "dup&#38;#128512;.txt";
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(emoji), "new"));
+  Put(dir_.In("dup&#128512;.txt"), "old");  // the name as it stands on disk
+  EXPECT_EQ(Names(dir_.Path()), (std::vector<std::string>{emoji, literal}));
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(literal), got));
+  EXPECT_EQ(got, "old");
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(emoji), got));
+  EXPECT_EQ(got, "new");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.In(literal), "old2"));
+  EXPECT_EQ(dir_.Read("dup&#128512;.txt"), "old2");
+  ASSERT_TRUE(platform::RemoveFile(dir_.In(literal)));
+  EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{emoji});
+  ASSERT_TRUE(platform::ReadWholeFile(dir_.In(emoji), got));
+  EXPECT_EQ(got, "new");
 }
 
 // ---------------------------------------------------------------- leftover temporaries

@@ -43,6 +43,31 @@ TEST(RequestGuard, CrossSiteRequests) {
         << c.origin << " " << c.fetchSite;
 }
 
+// A path longer than its field is refused, never cut to another page's
+// name; a long query behind a path that fits goes on.
+TEST(RequestGuard, PathsOverTheirCapacityAreRefused) {
+  const struct {
+    std::string target;
+    std::string host;
+    const char* refusal;  // nullptr: goes on
+  } cases[] = {
+      {"/" + std::string(511, 'a'), "localhost", nullptr},
+      {"/" + std::string(512, 'a'), "localhost", "414 URI Too Long"},
+      {"/" + std::string(511, 'a') + "?system=Cale&pad=" + std::string(2000, 'p'), "localhost", nullptr},
+      {"/" + std::string(502, 'a') + "/plain.html.bak", "localhost", "414 URI Too Long"},
+      {"/" + std::string(512, 'a'), "evil.example", "403 Forbidden"},  // the host is checked first
+  };
+  for (const auto& c : cases) {
+    RequestHead head;
+    ParseRequestHead("GET " + c.target + " HTTP/1.1\r\nHost: " + c.host, head);
+    const char* refusal = HeadRefusal(head);
+    if (c.refusal == nullptr)
+      EXPECT_EQ(refusal, nullptr) << c.target.size();
+    else
+      EXPECT_STREQ(refusal, c.refusal) << c.target.size();
+  }
+}
+
 TEST(PagePath, StaysInsideThePortalFolder) {
   const struct {
     const char* path;

@@ -95,6 +95,43 @@ TEST_F(ToDoCommandsTest, RefusedCommandsChangeNothing) {
   EXPECT_EQ(Run("mode=list"), 1);
 }
 
+// A browser sends the text before the colour and the icon: a word of the
+// text that is also a field's name must not stand in for that field.
+TEST_F(ToDoCommandsTest, WordsOfTheTextNeverStandInForFields) {
+  const struct {
+    std::string params;
+    const char* comment;
+    const char* color;
+    const char* icon;
+  } cases[] = {
+      {"mode=regist&table=WRITE1&comment=new+icons+for+the+site&color=%2377CCFF&icon=star.png",
+       "new icons for the site", "77CCFF", "star.png"},
+      {"mode=regist&table=WRITE1&comment=color+of+the+walls&color=%2377CCFF&icon=", "color of the walls", "77CCFF",
+       ""},
+      {"mode=regist&table=WRITE1&comment=colorful+balloons+for+the+party&color=%23000000&icon=",
+       "colorful balloons for the party", "000000", ""},
+      {"mode=regist&table=WRITE1&comment=the+table%2C+hash+and+mode+of+a+comment&color=%23000000&icon=",
+       "the table, hash and mode of a comment", "000000", ""},
+      {"mode=rewrite&hash=1&comment=my+icon+set&color=%23DF0000&icon=star.gif", "my icon set", "DF0000",
+       "star.gif"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.params), 1) << c.params;
+    EXPECT_EQ(request.error.status, 0) << c.params;
+    // A new entry goes on top; the rewritten one is the entry "1".
+    const ToDoEntry* e = &todo.Entries()[0];
+    for (const ToDoEntry& entry : todo.Entries())
+      if (c.params.starts_with("mode=rewrite") && entry.hash == "1") e = &entry;
+    EXPECT_EQ(e->comment, c.comment) << c.params;
+    EXPECT_EQ(e->color, c.color) << c.params;
+    EXPECT_EQ(e->icon, c.icon) << c.params;
+  }
+  // Nor does the end of another name: "xmode" is no "mode".
+  const std::string before = Comments();
+  EXPECT_EQ(Run("system=ToDo&xmode=del&hash=1"), 0);
+  EXPECT_EQ(Comments(), before);
+}
+
 TEST_F(ToDoCommandsTest, MovesStopAtTheEndsAndDuplicatesOfAnOldStoreAreToldApart) {
   // The store holds "2" twice: the lower entry got the next free value.
   EXPECT_EQ(todo.Entries()[1].hash, "2");
@@ -218,6 +255,7 @@ TEST_F(IconAddTest, OnlyImagesOfAtMostOneMebibyteWithAListedNameAreStored) {
       {".hidden.png", kPng},                               // would never be listed
       {"a\x01.png", kPng},                                 // a control byte
       {std::string(128, 'n'), kPng},                       // over 127 bytes
+      {std::string(86, '\xB1') + ".png", kPng},           // half-width kana: 262 bytes on disk
       {"text.png", "just text"},                           // not an image
       {"big.png", kPng + std::string(1024 * 1024, 'x')},  // over 1 MiB
   };
