@@ -93,6 +93,7 @@ void BuiltForm(FuzzedDataProvider& input, std::string_view data) {
     if (part.fileName) body += "; filename=" + QuotedName(*part.fileName) + "\r\nContent-Type: image/png";
     body += "\r\n\r\n" + part.content + "\r\n";
   }
+  size_t closing = body.size();
   body += "--" + boundary + "--\r\n" + input.ConsumeRemainingBytesAsString();
 
   std::optional<MultipartForm> form = ParseMultipartForm(body, boundary);
@@ -114,8 +115,7 @@ void BuiltForm(FuzzedDataProvider& input, std::string_view data) {
   FUZZ_CHECK(field == fields.size() && file == form->files.size(), data);
 
   // Cut before the closing delimiter's end, the body is refused.
-  size_t closing = body.rfind("--" + boundary + "--");
-  size_t cut = closing == 0 ? 0 : data.size() % (closing + 2 + boundary.size() + 2);
+  size_t cut = data.size() % (closing + boundary.size() + 4);
   FUZZ_CHECK(!ParseMultipartForm(std::string_view(body).substr(0, cut), boundary), data);
 }
 
