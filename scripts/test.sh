@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: unit and integration tests (also once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer), the end-to-end
-# tests in headless Chromium, and the Windows build's tests under Wine.
+# under AddressSanitizer and UndefinedBehaviorSanitizer), each fuzz target
+# for 20 s, the end-to-end tests in headless Chromium, and the Windows
+# build's tests under Wine.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,6 +32,8 @@ bash "$repo/scripts/install-e2e.sh" || exit 1
 step ctest ctest --test-dir "$repo/build" -j2 --output-on-failure
 step ctest-sanitizers env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$repo/build-asan" -j2 --output-on-failure
+# The libFuzzer targets (clang): each one a test of the closing count.
+step ctest-fuzz bash "$repo/scripts/fuzz.sh" 20
 step e2e env QUINTABELLE_BIN="$repo/build/quintabelle" node --test "$repo/tests/e2e/"
 # The Windows build, cross-compiled and run under Wine.
 step ctest-windows bash "$repo/scripts/test-windows.sh"

@@ -39,6 +39,12 @@ size_t AddressLength(std::string_view text) {
     size_t length = sjis::CharLength(text, i);
     if (i + length > limit) break;  // never split a double-byte character
     if (length == 1 && EndsAddress(text[i])) break;
+    // The limit never cuts an entity or a reference (up to its ";"): a
+    // piece of one shows as other text ("&am" in the link, "p;" after it).
+    if (text[i] == '&') {
+      size_t end = text.find(';', i);
+      if (end != std::string_view::npos && end > limit) break;
+    }
     i += length;
   }
   return i;

@@ -40,6 +40,23 @@ TEST(TextToHtml, EscapesLinksAndBreaks) {
   for (const auto& c : cases) EXPECT_EQ(TextToHtml(c.in), c.out) << c.in;
 }
 
+// An address is cut at 256 bytes of the escaped text: before an entity
+// or a reference that the cut would split, never inside it.
+TEST(TextToHtml, AddressLimitKeepsEntitiesWhole) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      // "&amp;" from byte 253 on: ";" would be the 258th byte.
+      {"http://" + std::string(246, 'a') + "&b", Link("http://" + std::string(246, 'a')) + "&amp;b"},
+      {"http://" + std::string(247, 'a') + " x", Link("http://" + std::string(247, 'a')) + "&nbsp;x"},
+      {"http://" + std::string(245, 'a') + "&#128512;", Link("http://" + std::string(245, 'a')) + "&#128512;"},
+      // Whole up to its ";" within the limit: the address ends at the ";".
+      {"http://" + std::string(244, 'a') + "&b", Link("http://" + std::string(244, 'a') + "&amp") + ";b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToHtml(c.in), c.out) << c.in.size();
+}
+
 TEST(TextToHtml, AddressKeepsDoubleByteCharactersWhole) {
   // "表" ends in the byte "\"; "ソ" too. Neither ends the address.
   EXPECT_EQ(TextToHtml("http://a.jp/表ソ"), Link("http://a.jp/表ソ"));
