@@ -5,6 +5,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/icon_address.h"
 #include "server/core/icon_list.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
