@@ -34,7 +34,7 @@ class SearchHttpTest : public PortalServerTest {
 TEST_F(SearchHttpTest, TheTagWritesTheSearchForm) {
   StartServer();
   std::string body = Split(GetPage("/index.html")).body;
-  EXPECT_NE(body.find("<memo_search>\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
+  EXPECT_NE(body.find("<memo_search>\r\n<form method=\"GET\" action=\"./index.html\">\r\n"
                       "<input type=hidden name=system value=\"Search\">\r\n"
                       "<input type=text name=query size=30 value=\"\" class=\"input_form\">\r\n"
                       "<input type=submit value=\"検索\" class=\"input_form\">\r\n</form>\r\n"),
