@@ -107,12 +107,30 @@ describe('every action shows what happened', { timeout: 120_000 }, () => {
       await Promise.all([main().waitForURL(href, { waitUntil: 'load' }), link.click()]);
     };
 
+    // A new root password over the limit is refused with the limit.
+    await open(tree().locator('a', { hasText: 'パスワード設定' }));
+    for (const field of ['newpass', 'newpassrewrite']) await main().locator(`input[name=${field}]`).fill('x'.repeat(128));
+    const [refused] = await Promise.all([
+      page.waitForEvent('response', (r) => r.request().method() === 'POST'),
+      main().locator('input[type=button]').click(),
+    ]);
+    assert.equal(refused.status(), 400);
+    await main().waitForLoadState('load');
+    assert.ok((await main().locator('body').innerText()).includes('127 バイトまで'));
+    await screenshot(page, 'signs-root-password-too-long');
+
     await open(tree().locator('a', { hasText: 'パスワード設定' }));
     await main().locator('input[name=newpass]').fill('neu');
     await main().locator('input[name=newpassrewrite]').fill('neu');
     await reloaded(() => main().locator('input[type=button]').click());
     assert.equal(await notice(main()), 'ルートパスワードを変更しました。次のログインからは新しいパスワードを使ってください。');
     await screenshot(page, 'signs-root-password');
+
+    // An item to copy from and delete.
+    await open(tree().locator('a', { hasText: 'アイテムの新規作成' }));
+    await main().locator('input[name=ItemName]').fill('Webmail');
+    await main().locator('input[name=ID]').fill('taro');
+    await reloaded(() => main().locator('input[type=submit]').click());
 
     // A copy says so beside the item, with when the clipboard is cleared.
     const general = tree().locator('p', { has: tree().locator('a:text-is("□一般")') });
@@ -140,22 +158,5 @@ describe('every action shows what happened', { timeout: 120_000 }, () => {
     await screenshot(page, 'signs-logoff');
     await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
     assert.equal(await login.count(), 1);
-  });
-
-  test('a new root password over the limit is refused with the limit', async () => {
-    await home();
-    const login = page.locator('form').filter({ has: page.locator('input[name=rootpass]') });
-    await login.locator('input[name=rootpass]').fill('neu');
-    await Promise.all([page.waitForEvent('framenavigated'), login.locator('input[type=submit]').click()]);
-    await page.waitForLoadState('load');
-    const main = () => page.frame({ name: 'mainFrame' });
-    await page.frame({ name: 'dirFrame' }).locator('a', { hasText: 'パスワード設定' }).click();
-    await main().waitForSelector('input[name=newpass]');
-    const long = 'x'.repeat(128);
-    await main().locator('input[name=newpass]').fill(long);
-    await main().locator('input[name=newpassrewrite]').fill(long);
-    await Promise.all([page.waitForEvent('framenavigated', (f) => f === page.mainFrame()), main().locator('input[type=button]').click()]);
-    await page.waitForLoadState('load');
-    assert.ok((await page.locator('body').innerText()).includes('127 バイトまで'));
   });
 });
