@@ -137,6 +137,9 @@ describe('Japanese names on the demo portal', { timeout: 90_000 }, () => {
     assert.ok(page.frames().length > 1, 'the manager opens in frames');
     await page.goto(new URL('index.html', server.url).href, { waitUntil: 'load' });
     await follow(page, page.getByRole('link', { name: 'ログオフ' }));
+    // The logoff says so and leads back to the page.
+    assert.ok((await page.locator('body').innerText()).includes('ログオフしました。'));
+    await follow(page, page.getByRole('link', { name: '元のページに戻る' }));
     assert.equal(await page.getByLabel('ルートパスワード').count(), 1);
   });
 });
