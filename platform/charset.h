@@ -28,11 +28,12 @@ size_t CharacterReferenceLength(std::string_view text, unsigned long& value);
 // A name or path that comes from outside in UTF-8 (the command line, the
 // environment, a file on disk): its code page 932 form, as the program and
 // this layer's functions take it, with a character that code page lacks
-// (an emoji, ♥) written as the reference a browser sends for it
-// ("&#128512;"), and an "&" of the name itself that would read as such a
-// reference written "&#38;" ("a&#128512;.txt" on disk is
-// "a&#38;#128512;.txt"), so two names on disk never share one program
-// form; the text itself when it is no UTF-8.
+// (an emoji, ♥) or has only as a look-alike ("〜" read back as "～")
+// written as the reference a browser sends for it ("&#128512;"), and an
+// "&" of the name itself that would read as such a reference written
+// "&#38;" ("a&#128512;.txt" on disk is "a&#38;#128512;.txt"), so two names
+// on disk never share one program form; the text itself when it is no
+// UTF-8.
 std::string ProgramFormOf(std::string_view utf8);
 // The reverse, for a program path that leaves as UTF-8 (a name on disk, a
 // desktop entry, the toolkit, the terminal): a reference to a character

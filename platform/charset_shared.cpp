@@ -71,17 +71,30 @@ std::string EscapeAmpersands(std::string_view name) {
   return out;
 }
 
-// The code page 932 form of a UTF-8 name, a character it lacks written as
-// its reference; empty optional when the name is no UTF-8.
+// The code page 932 form of text when it reads back as the same text. A
+// conversion may map a character onto a look-alike ("〜" U+301C onto the
+// bytes that read as "～" U+FF5E, "¢" onto "￠"): a browser would show,
+// and send back, the look-alike, which names another file.
+std::optional<std::string> RoundTripShiftJis(std::string_view utf8) {
+  std::optional<std::string> sjis = Utf8ToShiftJis(utf8);
+  if (!sjis) return std::nullopt;
+  std::optional<std::string> back = ShiftJisToUtf8(*sjis);
+  if (!back || *back != utf8) return std::nullopt;
+  return sjis;
+}
+
+// The code page 932 form of a UTF-8 name, a character it lacks or that
+// comes back as another written as its reference; empty optional when
+// the name is no UTF-8.
 std::optional<std::string> ProgramNameOf(std::string_view utf8) {
-  std::optional<std::string> whole = Utf8ToShiftJis(utf8);
+  std::optional<std::string> whole = RoundTripShiftJis(utf8);
   if (whole) return whole;
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     size_t length = Utf8Length(utf8.substr(i));
     if (length == 0) return std::nullopt;
     std::string_view character = utf8.substr(i, length);
-    std::optional<std::string> converted = Utf8ToShiftJis(character);
+    std::optional<std::string> converted = RoundTripShiftJis(character);
     if (converted) {
       out += *converted;
     } else {

@@ -4,6 +4,7 @@
 #include "server/calendar/month_diary.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
+#include "server/core/page_links.h"
 
 namespace {
 
@@ -31,13 +32,16 @@ int WriteDayEntryPage(RequestInfo& request, std::string_view system, const Calen
   AppendHidden(page, "day    ", std::to_string(date.day));
   page.append("<h1>").append(platform::FormatTime("%Y年　%m月　%d日(%a)", date.fields));
   page.append("</h1>\r\n");
-  page.append("<textarea cols=50 rows=10 name=comment wrap=\"soft\" class=\"input_form\">");
+  // A browser drops one line break right after the start tag: this one,
+  // not the text's own first line break.
+  page.append("<textarea cols=50 rows=10 name=comment wrap=\"soft\" class=\"input_form\">\r\n");
   std::string text;
   ReadDayText(text, date.year, date.month, date.day);
   page.append(EscapeTextArea(text));
   page.append("</textarea>\r\n");
   page.append("<input type=submit value=\"保存\" class=\"input_form\">\r\n");
   page.append("</form></td></tr></table>\r\n");
+  AppendBackLink(page, linkName);
   page.append("</body></html>");
 
   return PublishGeneratedPage(request, page) ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/core/char_reference.h"
 #include "server/core/form_field.h"
 #include "server/core/params.h"
 #include "server/core/sjis.h"
@@ -9,6 +10,14 @@
 namespace {
 constexpr size_t kBytesPerLine = 1001;
 constexpr size_t kCommentValueSkip = 8;  // "comment="
+
+// A character reference stands for one character: a break inside it
+// would leave two pieces of text that name nothing.
+size_t CharacterLength(std::string_view text, size_t i) {
+  size_t reference = text[i] == '&' ? PassedReferenceLength(text.substr(i)) : 0;
+  return reference > 0 ? reference : sjis::CharLength(text, i);
+}
+
 }  // namespace
 
 bool IsEndMarkLine(std::string_view line) { return line == kEndMark; }
@@ -22,7 +31,7 @@ std::string BreakLongLines(std::string_view text) {
     // A line end is no part of the line: a line that is full right before
     // it needs no break, so a text saved again comes back the same.
     bool lineEnd = text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-    size_t length = lineEnd ? 1 : sjis::CharLength(text, i);
+    size_t length = lineEnd ? 1 : CharacterLength(text, i);
     if (!lineEnd && count + length > kBytesPerLine) {
       out += "\r\n";
       count = 0;

@@ -18,7 +18,8 @@ bool IsEndMarkLine(std::string_view line);
 // Inserts CR LF where a line would grow past 1001 bytes (its line end not
 // counted): before the byte that would be the 1002nd, or before a
 // double-byte character whose second byte would be, so no character is
-// ever cut in two. A line of exactly 1001 bytes gets no break, so a text
+// ever cut in two; a character reference ("&#128512;") counts as one
+// character. A line of exactly 1001 bytes gets no break, so a text
 // read back and saved again is kept unchanged.
 std::string BreakLongLines(std::string_view text);
 

@@ -31,20 +31,30 @@ bool EndsAddress(char c) {
   }
 }
 
+// Bytes of the address character at text[i] of the escaped text, 0 when
+// the address ends there. "&amp;" is an address's own "&"; the other
+// entities the escaping wrote ("&nbsp;" for a blank, a quote, "<", ">")
+// are none of its characters, nor is the ";" they end with.
+size_t AddressCharLength(std::string_view text, size_t i) {
+  if (text[i] == '&') {
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with("&amp;")) return 5;
+    size_t reference = PassedReferenceLength(rest);
+    if (reference > 0) return reference;
+    for (std::string_view entity : {"&nbsp;", "&quot;", "&lt;", "&gt;"})
+      if (rest.starts_with(entity)) return 0;
+  }
+  size_t length = sjis::CharLength(text, i);
+  return length == 1 && EndsAddress(text[i]) ? 0 : length;
+}
+
 // Length of the address that starts at the front of text.
 size_t AddressLength(std::string_view text) {
   size_t limit = text.size() < kMaxAddress ? text.size() : kMaxAddress;
   size_t i = 0;
   while (i < limit) {
-    size_t length = sjis::CharLength(text, i);
-    if (i + length > limit) break;  // never split a double-byte character
-    if (length == 1 && EndsAddress(text[i])) break;
-    // The limit never cuts an entity or a reference (up to its ";"): a
-    // piece of one shows as other text ("&am" in the link, "p;" after it).
-    if (text[i] == '&') {
-      size_t end = text.find(';', i);
-      if (end != std::string_view::npos && end > limit) break;
-    }
+    size_t length = AddressCharLength(text, i);
+    if (length == 0 || i + length > limit) break;  // never split a character
     i += length;
   }
   return i;

@@ -6,13 +6,13 @@
 
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "platform/notify.h"
 #include "server/core/bounded_param.h"
 #include "server/core/command_error.h"
 #include "server/core/form_field.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/mode_table.h"
+#include "server/core/page_links.h"
 #include "server/core/params.h"
 #include "server/core/portable_name.h"
 #include "server/memo/memo_name.h"
@@ -37,6 +37,19 @@ constexpr char kNotWritten[] =
 constexpr char kOldNameKept[] =
     "メモを新しい名前で保存しましたが、元の名前のファイルを削除できませんでした。不要なら削除してください。";
 
+// What a save or a delete did, shown on the page that follows.
+std::string Quoted(std::string_view name) { return "「" + EscapeHtml(name) + "」"; }
+std::string SavedNotice(const std::optional<std::string>& opened, const std::string& subject,
+                        const std::string& target) {
+  std::string notice;
+  if (opened && *opened != target)
+    notice = "メモの名前を" + Quoted(*opened) + "から" + Quoted(target) + "に変えて保存しました。";
+  else
+    notice = "メモ" + Quoted(target) + "を保存しました。";
+  if (target != subject) notice += "同じ名前のメモがあるため、" + Quoted(target) + "としました。";
+  return notice;
+}
+
 constexpr char kDeleteNameMissing[] = "削除するメモの名前が送られてきませんでした。";
 constexpr char kNotAMemo[] =
     "このファイルはメモではないため削除できません。削除できるのは、このフォルダーにある名前が .txt で終わるファイルだけです。";
@@ -56,7 +69,7 @@ void AppendDeleteForm(std::string& page, const std::string& pageName, const std:
 }
 
 // Why the posted subject was not taken as a memo name.
-const char* NameProblem(std::string_view params) {
+std::string NameProblem(std::string_view params) {
   std::optional<std::string_view> encoded = FormField(params, "subject");
   if (!encoded || encoded->empty()) return kNameMissing;
   std::string name = DecodeFormValue(*encoded);
@@ -64,6 +77,13 @@ const char* NameProblem(std::string_view params) {
   // A plain name that Windows could not hold.
   if (IsMemoFileName(name + ".txt") && !IsPortableFileName(name + ".txt")) return kNotPortableName;
   return kNameNotPlain;
+}
+
+// The refused subject as sent, for the error page beside the reason.
+std::string RefusedName(std::string_view params) {
+  std::optional<std::string_view> encoded = FormField(params, "subject");
+  if (!encoded || encoded->empty()) return {};
+  return "（送られた名前：「" + DecodeFormValue(*encoded) + "」）";
 }
 
 // The memo text: the field "comment", which the forms send last, to the
@@ -98,7 +118,14 @@ int MemoSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   return RunMode(kModes, mode, *this, params, request);
 }
 
+void MemoSystem::AppendNotice(std::string& out) {
+  if (notice_.empty()) return;
+  out.append("<p class=\"qb_notice\"><b>").append(notice_).append("</b></p>\r\n");
+  notice_.clear();
+}
+
 void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageName) {
+  AppendNotice(out);
   bool listed = false;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (!IsMemoFile(entry)) continue;
@@ -130,7 +157,7 @@ void MemoSystem::WriteMemoFormBlock(std::string& out, const std::string& pageNam
 int MemoSystem::SaveMemo(const std::string& params, RequestInfo& request, bool fromMemoPage) {
   std::optional<std::string> text = PostedMemoText(params);
   std::optional<std::string> subject = ReadMemoSubject(params, "subject");
-  if (!subject) return RefuseCommand(request, NameProblem(params), text.value_or(""));
+  if (!subject) return RefuseCommand(request, NameProblem(params) + RefusedName(params), text.value_or(""));
   if (!text) return RefuseCommand(request, kTextMissing);
   // The memo the page was opened for: under a changed subject it is renamed.
   std::optional<std::string> opened = fromMemoPage ? ReadMemoName(params, "name") : std::nullopt;
@@ -138,12 +165,14 @@ int MemoSystem::SaveMemo(const std::string& params, RequestInfo& request, bool f
   if (!target) return RefuseCommand(request, kNoFreeName, *text);
   // Written whole or not at all: a failed save keeps the previous memo.
   if (!platform::WriteFileAtomic(*target, *text)) return FailCommand(request, kNotWritten, *text);
+  notice_ = SavedNotice(opened, *subject, *target);
   // The old name goes only once the text is safe under the new one.
-  if (opened && *opened != *target && platform::IsRegularFile(*opened) && !platform::RemoveFile(*opened)) {
-    platform::ShowMessage(kOldNameKept);
-    return 1;
-  }
-  platform::ShowMessage("メモを保存しました。");
+  if (opened && *opened != *target && platform::IsRegularFile(*opened) && !platform::RemoveFile(*opened))
+    notice_ = kOldNameKept;
+  // The memo page's save comes back to the memo page, under its address
+  // (when that fits the address the server takes; else to the page).
+  std::string memoPage = request.filePath + "?system=Memo&mode=show&name=" + EncodeFormValue(*target);
+  if (fromMemoPage && memoPage.size() < RequestInfo::kFilePathCapacity) request.SetFilePath(memoPage);
   return 1;
 }
 
@@ -154,6 +183,8 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   if (!StartGeneratedPage(page, request, kMemoPageLineLimit, false)) return 0;
   std::string text;
   if (!platform::ReadWholeFile(*name, text)) return 0;  // regular files only
+  AppendCloseLink(page, ReturnPageName(request));
+  AppendNotice(page);
   page.append("\r\n<form method=\"POST\" action=\"./").append(ReturnPageName(request)).append("\">\r\n");
   page.append("<input type=hidden name=system value=\"Memo\">\r\n");
   page.append("<input type=hidden name=mode value=\"rewrite\">\r\n");
@@ -162,7 +193,9 @@ int MemoSystem::WriteMemoPage(const std::string& params, RequestInfo& request) {
   page.append("<input type=text   name=subject size=100 value=\"").append(EscapeHtml(*name));
   page.append("\" class=\"input_form\">\r\n");
   page.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
-  page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">");
+  // A browser drops one line break right after the start tag: this one,
+  // not the text's own first line break.
+  page.append("<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">\r\n");
   page.append(EscapeTextArea(text));
   page.append("</textarea>\r\n").append("</form>\r\n");
   AppendDeleteForm(page, ReturnPageName(request), *name);
@@ -178,5 +211,6 @@ int MemoSystem::DeleteMemo(const std::string& params, RequestInfo& request) {
   if (!name) return RefuseCommand(request, kNotAMemo);
   if (!platform::IsRegularFile(*name)) return RefuseCommand(request, kMemoMissing);
   if (!platform::RemoveFile(*name)) return FailCommand(request, kNotDeleted);
+  notice_ = "メモ" + Quoted(*name) + "を削除しました。";
   return 1;
 }

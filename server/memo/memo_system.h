@@ -18,4 +18,8 @@ class MemoSystem {
   int WriteMemoPage(const std::string& params, RequestInfo& request);
   // Removes the memo file the memo page names; only a memo file.
   int DeleteMemo(const std::string& params, RequestInfo& request);
+  // Appends what the last command did, once, on the page that follows it.
+  void AppendNotice(std::string& out);
+
+  std::string notice_;
 };

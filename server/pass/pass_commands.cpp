@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "server/core/command_error.h"
 #include "server/core/form_field.h"
+#include "server/core/html_escape.h"
 #include "server/core/make_hash.h"
 #include "server/pass/pass_messages.h"
 #include "server/pass/pass_fields.h"
@@ -178,9 +179,15 @@ int PassSystem::DeleteItem(const std::string& params, RequestInfo& request) {
   if (folder == nullptr) return 0;
   std::vector<PassFolder> before = folders;
   size_t item = FindItem(*folder, hash);
-  if (item < folder->items.size()) folder->items.erase(folder->items.begin() + static_cast<long>(item));
+  std::string name;
+  if (item < folder->items.size()) {
+    name = EscapeHtml(folder->items[item].ItemName);
+    folder->items.erase(folder->items.begin() + static_cast<long>(item));
+  }
   folder->expanded = true;
-  return FinishCommand(request, before);
+  if (FinishCommand(request, before) == 0) return 0;
+  if (!name.empty()) NoteDone("アイテム「" + name + "」を削除しました。");
+  return 1;
 }
 
 int PassSystem::MoveItem(const std::string& params, RequestInfo& request) {

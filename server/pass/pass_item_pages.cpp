@@ -5,6 +5,7 @@
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/icon_address.h"
 #include "server/core/icon_list.h"
 #include "server/core/page_path.h"
 #include "server/core/params.h"
@@ -122,11 +123,12 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
   out.append("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n");
   out.append("<form name=\"form_").append(hash).append("\">\r\n");
   out.append("<tr><td colspan=4><p style=\"font-size: larger;\"><b>").append(EscapeHtml(item.ItemName));
-  out.append("</b></p></td><td align=\"right\">\r\n");
+  out.append("</b> <span class=\"qb_notice\" id=\"copied_").append(hash).append("\"></span>");
+  out.append("</p></td><td align=\"right\">\r\n");
   out.append("[<a href=\"").append(page).append("?system=Pass&mode=ShowItemEdit&dir=").append(dir);
   out.append("&item=").append(hash).append("\">edit</a>]\r\n");
   out.append("[<a href=\"").append(page).append("?system=Pass&mode=ItemDel&dir=").append(dir);
-  out.append("&item=").append(hash).append("\">del</a>]\r\n");
+  out.append("&item=").append(hash).append("\" onClick=\"return confirm('このアイテムを削除しますか？');\">del</a>]\r\n");
   out.append("<select name=\"select_").append(hash).append("\" onChange=\"moveDir_").append(hash).append("()\">\r\n");
   out.append("<option value=>move...\r\n");
   for (const PassFolder& folder : folders) {
@@ -137,16 +139,22 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
 
   out.append("</select></td></tr><tr><td rowspan=4 width=\"100\">\r\n");
   if (!item.Icon.empty()) {
-    std::string icon = EscapeHtml(item.Icon);
-    out.append("<img src=\"").append(iconFolder).append(icon).append("\" alt=\"").append(icon).append("\">\r\n");
+    out.append("<img src=\"").append(EscapeHtml(IconAddress(iconFolder, StoredIconName(item.Icon))));
+    out.append("\" alt=\"").append(EscapeHtml(item.Icon)).append("\">\r\n");
   }
   out.append("</td><td width=\"100\"><p align=\"right\">ID </p></td>\r\n");
   out.append("<td width=\"150\" ").append(kCell);
   out.append(item.ID.empty() ? "<br>" : EscapeHtml(item.ID)).append("</td><td width=\"60\">\r\n");
+  // A copy is answered with no page: the line beside the item's name
+  // says it was done (a failed one brings a page that says why).
+  std::string copied = ";document.getElementById('copied_" + hash + "').innerHTML='コピーしました。";
+  if (clipboardClearSeconds > 0)
+    copied += std::to_string(clipboardClearSeconds) + " 秒後にクリップボードを空にします。";
+  copied += "'";
   out.append("<input type=\"button\" value=\"コピー\" onClick=\"location.href=").append(CopyLink(page, "id", hash, dir));
-  out.append("\">\r\n</td><td rowspan=2>\r\n");
+  out.append(copied).append("\">\r\n</td><td rowspan=2>\r\n");
   out.append("<input type=\"button\" value=\"ID+Pass コピー\" onClick=\"location.href=");
-  out.append(CopyLink(page, "idpass", hash, dir)).append("\">\r\n");
+  out.append(CopyLink(page, "idpass", hash, dir)).append(copied).append("\">\r\n");
 
   out.append("</td></tr><tr><td><p align=\"right\">Password</p></td>\r\n");
   out.append("<td ").append(kCell);
@@ -157,7 +165,7 @@ void PassSystem::WriteItemBlock(std::string& out, const PassItem& item, const st
     out.append(item.Password.size(), '*');
   out.append("</td><td>\r\n");
   out.append("<input type=\"button\" value=\"コピー\" onClick=\"location.href=").append(CopyLink(page, "pass", hash, dir));
-  out.append("\">\r\n");
+  out.append(copied).append("\">\r\n");
 
   out.append("</td></tr><tr><td><p align=\"right\">URL</p></td>\r\n");
   out.append("<td colspan=4 ").append(kCell);
@@ -225,7 +233,9 @@ void PassSystem::WriteItemForm(std::string& out, const std::string& page, const 
   out.append("<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form");
   out.append(value(&PassItem::URL)).append("\"></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 ");
-  out.append("class=\"input_form\">").append(item == nullptr ? std::string() : EscapeTextArea(item->Memo));
+  // A browser drops one line break right after the start tag: this one,
+  // not the memo's own first line break.
+  out.append("class=\"input_form\">\r\n").append(item == nullptr ? std::string() : EscapeTextArea(item->Memo));
   out.append("</textarea></td></tr>\r\n");
   out.append("<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n");
   // The icon is stored as the form sent it: a name with a blank or a

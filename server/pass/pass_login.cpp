@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/core/bounded_param.h"
+#include "server/core/command_error.h"
 #include "server/core/params.h"
 #include "server/core/wipe.h"
 #include "server/pass/pass_messages.h"
@@ -16,6 +17,10 @@ constexpr size_t kRootPassCapacity = 256;
 // A longer new password is refused, not cut: a cut password would not be
 // the one the user typed at the next login.
 constexpr size_t kNewPassLimit = 127;
+// The limit counts the password as the form sends it.
+constexpr char kNewPassTooLong[] =
+    "新しいルートパスワードが長すぎます。送信される形で 127 バイトまでです（英数字は 1 文字 1 バイト、"
+    "記号は 3 バイト、全角文字は 6 バイトと数えます）。短いパスワードにしてください。";
 
 }  // namespace
 
@@ -118,7 +123,8 @@ int PassSystem::ChangeRootPassword(const std::string& params, RequestInfo& reque
   if (request.method != "POST") return 0;
   std::string password;
   WipeOnExit wipePassword(password);
-  if (!ReadBoundedParam(params, "newpass", 8, kNewPassLimit, password) || password.empty()) return 0;
+  if (!ReadBoundedParam(params, "newpass", 8, kNewPassLimit, password)) return RefuseCommand(request, kNewPassTooLong);
+  if (password.empty()) return 0;
   std::string digest;
   WipeOnExit wipeDigest(digest);
   digest.reserve(rootDigest.capacity());
@@ -130,5 +136,6 @@ int PassSystem::ChangeRootPassword(const std::string& params, RequestInfo& reque
     rootDigest.swap(digest);
     return 0;
   }
+  NoteDone("ルートパスワードを変更しました。次のログインからは新しいパスワードを使ってください。");
   return WriteReloadPage(request);
 }

@@ -72,7 +72,7 @@ int PassSystem::WriteManagerPage(const std::string&, RequestInfo& request) {
   std::string page = ReturnPageName(request);
   std::string out = head.substr(0, tagStart);
   out.append("\r\n<frameset cols=\"25%,*\" frameborder=\"NO\" border=\"0\" framespacing=\"0\"> \r\n");
-  out.append("<frame name=\"dirFrame\" scrolling=\"NO\" noresize src=\"./").append(page);
+  out.append("<frame name=\"dirFrame\" scrolling=\"auto\" noresize src=\"./").append(page);
   out.append("?system=Pass&mode=ShowDir\">\r\n");
   out.append("<frame name=\"mainFrame\" src=\"./").append(page).append("?system=Pass&mode=ShowMain");
   // An item to show after a command: the main frame opens at its anchor.
@@ -98,13 +98,16 @@ int PassSystem::WriteFolderTreePage(const std::string&, RequestInfo& request) {
     std::string id = EscapeHtml(folder.id);
     out.append("\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n");
     // A folder without items opens its page on the right, where it can be
-    // renamed or deleted; one with items opens its list in place.
+    // renamed or deleted; one with items opens its list in place, and its
+    // page through the link beside it.
+    std::string folderPage = "<a href=\"./" + page + "?system=Pass&mode=PreviewItems&dir=" + id + "\" target=\"mainFrame\">";
     if (folder.items.empty())
-      out.append("<a href=\"./").append(page).append("?system=Pass&mode=PreviewItems&dir=").append(id).append(
-          "\" target=\"mainFrame\">□");
+      out.append(folderPage).append("□");
     else
       out.append("<a href=\"javascript:linklist('link_").append(id).append("')\" target=\"_self\">□");
-    out.append(EscapeHtml(folder.name)).append("</a><br>\r\n");
+    out.append(EscapeHtml(folder.name)).append("</a>");
+    if (!folder.items.empty()) out.append(" ").append(folderPage).append("[開く]</a>");
+    out.append("<br>\r\n");
     out.append("<div ID=\"link_").append(id);
     out.append(folder.expanded ? "\" style=\"display:block;\">\r\n" : "\" style=\"display:none;\">\r\n");
     // Opened once: the next tree shows the folder closed again.
@@ -131,10 +134,11 @@ int PassSystem::WriteMainPage(const std::string& params, RequestInfo& request) {
     written = WriteFolderPreview(request, nextMainFolder);
   } else {
     std::string out;
-    written = StartGeneratedPage(out, request) && PublishGeneratedPage(request, out.append(kPageEnd));
+    written = StartGeneratedPage(out, request) && PublishGeneratedPage(request, out.append(mainNotice).append(kPageEnd));
   }
   if (written == 0) return 0;
   nextMainView = 0;
+  mainNotice.clear();
   return 1;
 }
 

@@ -4,6 +4,8 @@
 inline constexpr char kWrongPasswordMessage[] = "\r\n<p>パスワードが違います。</p>";
 inline constexpr char kErrorMessage[] = "\r\n<p>エラーが発生しました。</p>";
 inline constexpr char kPageEnd[] = "</body></html>";
+inline constexpr char kLoggedOffMessage[] =
+    "\r\n<p>パスワード管理からログオフしました。もう一度使うときは、元のページでログインしてください。</p>";
 // The query of the manager page, where a login and a root password change
 // lead.
 inline constexpr char kManagerQuery[] = "?system=Pass&mode=ShowMgr";

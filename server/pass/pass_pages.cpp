@@ -5,6 +5,11 @@
 #include "server/pass/pass_messages.h"
 #include "server/pass/pass_system.h"
 
+void PassSystem::NoteDone(std::string_view text) {
+  mainNotice = "\r\n<p class=\"qb_notice\"><b>";
+  mainNotice.append(text).append("</b></p>");
+}
+
 bool PassSystem::WriteMessagePage(RequestInfo& request, std::string_view message) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return false;

@@ -96,7 +96,7 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
   }
   if (mode == "logoff") {
     EndSession();
-    return 1;
+    return WriteMessagePage(request, kLoggedOffMessage + PortalLink(request)) ? 1 : 0;
   }
   for (const ModeEntry<PassSystem>& entry : kLoginPages)
     if (entry.mode == mode) return request.method == "GET" ? entry.run(*this, params, request) : 0;

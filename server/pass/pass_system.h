@@ -164,6 +164,9 @@ class PassSystem {
   // the new item form, 3 the folder nextMainFolder at its item
   // nextMainItem (after a command that made, changed or moved it).
   int nextMainView = 0;
+  // What the last command did, shown once by the next empty main frame.
+  std::string mainNotice;
+  void NoteDone(std::string_view text);
   std::string nextMainFolder;
   std::string nextMainItem;
   // Wrong root passwords in a row (the pause's length follows from their

@@ -95,6 +95,7 @@ int64_t WhenChanged(int64_t seconds) {
 
 void VisitMemos(const TextVisitor& visit) {
   std::string text;
+  std::string named;
   std::string id;
   for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
     if (!IsMemoFile(entry)) continue;
@@ -109,7 +110,9 @@ void VisitMemos(const TextVisitor& visit) {
     found.id = id;
     found.when = WhenChanged(file.OpenModified());
     found.key = entry.name;
-    found.text = text;
+    // The name is searched as well, as the first line of the memo.
+    named.assign(entry.name).append("\r\n").append(text);
+    found.text = named;
     visit(found);
   }
 }

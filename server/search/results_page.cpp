@@ -63,7 +63,9 @@ void AppendGroup(std::string& out, std::string_view pageName, const KindGroup& g
 }  // namespace
 
 void AppendSearchForm(std::string& out, std::string_view pageName, std::string_view query) {
-  out.append("\r\n<form method=\"POST\" action=\"./").append(pageName).append("\">\r\n");
+  // Sent as a GET: the results have an address of their own, which a
+  // reload and the back button search again.
+  out.append("\r\n<form method=\"GET\" action=\"./").append(pageName).append("\">\r\n");
   out.append("<input type=hidden name=system value=\"Search\">\r\n");
   // Escaped with a passed reference kept, so the field shows the character
   // and posts it back as sent.

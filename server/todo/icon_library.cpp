@@ -7,7 +7,9 @@
 #include "server/core/data_paths.h"
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
+#include "server/core/icon_address.h"
 #include "server/core/icon_list.h"
+#include "server/core/page_links.h"
 #include "server/core/page_path.h"
 #include "server/core/portable_name.h"
 #include "server/core/sjis.h"
@@ -29,6 +31,8 @@ constexpr char kBadName[] =
 constexpr char kNameTooLong[] =
     "画像ファイルの名前が長すぎます（拡張子を除いて、漢字やかななら 61 文字、半角の英数字なら 122 文字まで）。"
     "短い名前にしたファイルを選んでください。";
+constexpr char kAddressTooLong[] =
+    "この名前ではアイコンのアドレスが長くなりすぎて表示できません。もっと短い名前にしてください。";
 constexpr char kTooLarge[] = "画像が大きすぎます。アイコンにできるのは 1 MiB までの画像です。";
 constexpr char kNotAnImage[] =
     "選ばれたファイルは画像ではありません。PNG・GIF・JPEG・BMP・ICO・WebP の画像を選んでください。";
@@ -67,7 +71,8 @@ void AppendIconTable(std::string& out, std::string_view iconFolder) {
       if (!IsIconFile(found[next])) continue;
       std::string name = EscapeHtml(found[next].name);
       out.append("<td align=\"center\">");
-      out.append("<img src=\"").append(iconFolder).append(name).append("\" alt=\"").append(name);
+      out.append("<img src=\"").append(EscapeHtml(IconAddress(iconFolder, found[next].name)));
+      out.append("\" alt=\"").append(name);
       out.append("\"><br>").append(name).append("\r\n</td>");
       ++cells;
     }
@@ -76,13 +81,15 @@ void AppendIconTable(std::string& out, std::string_view iconFolder) {
   out.append("</table>");
 }
 
-// The name after the last folder separator: "/", ":" or a "\" of a path
-// typed the Windows way (never the second byte of a double-byte character).
+// The name after the last folder separator: "/" or a "\" of a path typed
+// the Windows way (never the second byte of a double-byte character). A
+// ":" is part of the name, which the name check then refuses: taken as a
+// separator it would store "notes: todo.png" as " todo.png".
 std::string_view FileNamePart(std::string_view path) {
   size_t start = 0;
   for (size_t i = 0; i < path.size(); i += sjis::CharLength(path, i)) {
     char c = path[i];
-    if (c == '/' || c == '\\' || c == ':') start = i + 1;
+    if (c == '/' || c == '\\') start = i + 1;
   }
   return path.substr(start);
 }
@@ -96,6 +103,12 @@ bool IsIconName(std::string_view name) {
   return true;
 }
 
+// An icon is shown through its address, which must fit the request path
+// the server reads.
+bool IsServedName(std::string_view name) {
+  return IconAddress(std::string(kIconFolder) + "/", name).size() < RequestInfo::kFilePathCapacity;
+}
+
 const UploadedFile* FindUpload(const RequestInfo& request, std::string_view field) {
   for (const UploadedFile& file : request.uploads)
     if (file.field == field) return &file;
@@ -107,6 +120,7 @@ const UploadedFile* FindUpload(const RequestInfo& request, std::string_view fiel
 int WriteIconPreviewPage(RequestInfo& request) {
   std::string page;
   if (!StartGeneratedPage(page, request)) return 0;
+  AppendCloseLink(page, ReturnPageName(request));
   AppendIconTable(page, IconFolderLink(request.filePath));
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
@@ -126,11 +140,12 @@ int WriteIconAddPage(RequestInfo& request) {
   page.append("<input name=path type=file size=\"50\" accept=\"").append(kAcceptedTypes).append("\">\r\n");
   page.append("<input type=submit value=\"追加\">\r\n");
   page.append("</form></td></tr></table>\r\n");
+  AppendBackLink(page, ReturnPageName(request));
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;
 }
 
-int AddIcon(RequestInfo& request) {
+int AddIcon(RequestInfo& request, std::string& added) {
   const UploadedFile* file = FindUpload(request, kFileField);
   if (file == nullptr || file->fileName.empty()) return RefuseCommand(request, kNoFile);
   std::string name(FileNamePart(file->fileName));
@@ -140,8 +155,10 @@ int AddIcon(RequestInfo& request) {
   if (!HasImageSignature(file->content)) return RefuseCommand(request, kNotAnImage);
   if (!NamedAsItsImageType(name, file->content)) return RefuseCommand(request, kWrongExtension);
   if (!IsPortableFileName(name)) return RefuseCommand(request, kNotPortableName);
+  if (!IsServedName(name)) return RefuseCommand(request, kAddressTooLong);
   // An icon of the same name is replaced whole or not at all.
   if (!platform::WriteFileAtomic(std::string(kIconFolder) + "/" + name, file->content))
     return FailCommand(request, kNotWritten);
+  added = name;
   return 1;
 }

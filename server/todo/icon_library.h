@@ -11,5 +11,6 @@ int WriteIconPreviewPage(RequestInfo& request);
 int WriteIconAddPage(RequestInfo& request);
 // Stores the uploaded image (checked by its first bytes, at most 1 MiB)
 // in the icon folder under the base name the browser gave; non-zero when
-// it was stored; else the request carries the reason.
-int AddIcon(RequestInfo& request);
+// it was stored (added is then its name); else the request carries the
+// reason.
+int AddIcon(RequestInfo& request, std::string& added);

@@ -3,6 +3,7 @@
 
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/icon_address.h"
 #include "server/core/icon_list.h"
 #include "server/todo/todo_palette.h"
 #include "server/todo/todo_system.h"
@@ -66,7 +67,7 @@ void AppendIconSelect(std::string& out, std::string_view gapBeforeClass, const s
   for (const std::string& name : ListIcons()) {
     std::string shown = EscapeHtml(name);
     out.append("<option value=\"").append(shown).append("\"");
-    if (selected != nullptr && *selected == name) out.append(" selected");
+    if (selected != nullptr && IsStoredIcon(*selected, name)) out.append(" selected");
     out.append(">").append(shown).append("\r\n");
   }
   out.append("</select> &nbsp;\r\n");
@@ -87,9 +88,8 @@ void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName, 
     AppendEntryLinks(out, pageName, e.hash);
     out.append("</td></tr></table><table border=0><tr><td>\r\n");
     if (!e.icon.empty()) {
-      std::string icon = EscapeHtml(e.icon);
-      out.append("<img src=\"").append(iconFolder).append(icon);
-      out.append("\" alt=\"").append(icon).append("\">\r\n");
+      out.append("<img src=\"").append(EscapeHtml(IconAddress(iconFolder, StoredIconName(e.icon))));
+      out.append("\" alt=\"").append(EscapeHtml(e.icon)).append("\">\r\n");
     }
     out.append("</td><td style=\"padding-left:20;\"><p>\r\n");
     out.append("<font color=\"").append(e.color).append("\">\r\n");
@@ -112,10 +112,18 @@ void ToDoSystem::WriteListBlock2(std::string& out, const std::string& pageName) 
   }
 }
 
+void ToDoSystem::AppendNotice(std::string& out) {
+  if (notice_.empty()) return;
+  out.append("\r\n<p class=\"qb_notice\"><b>").append(notice_).append("</b></p>");
+  notice_.clear();
+}
+
 void ToDoSystem::WriteEntryFormBlock1(std::string& out, const std::string& pageName) {
+  AppendNotice(out);
   AppendEntryForm(out, pageName, kForm1);
 }
 
 void ToDoSystem::WriteEntryFormBlock2(std::string& out, const std::string& pageName) {
+  AppendNotice(out);
   AppendEntryForm(out, pageName, kForm2);
 }

@@ -7,6 +7,7 @@
 #include "server/core/bounded_param.h"
 #include "server/core/command_error.h"
 #include "server/core/comment_text.h"
+#include "server/core/html_escape.h"
 #include "server/core/make_hash.h"
 #include "server/core/mode_table.h"
 #include "server/todo/icon_library.h"
@@ -42,6 +43,7 @@ constexpr char kIconRefused[] = "アイコンの名前が長すぎるか、改�
 constexpr char kColorRefused[] = "文字色が選ばれていないか、正しくありません。文字色を選んでください。";
 constexpr char kTableRefused[] = "どの記入欄から送られた ToDo かが分かりません。ページを開き直してください。";
 constexpr char kCommentMissing[] = "ToDo の本文が送られてきませんでした。";
+constexpr char kCommentEmpty[] = "ToDo の本文が空です。やることを入力してから「記入」を押してください。";
 constexpr char kEntryMissing[] =
     "書き直す ToDo が見つかりません。ほかの画面で削除されたか、変更された可能性があります。";
 constexpr char kStoreUnreadable[] =
@@ -53,6 +55,18 @@ constexpr char kStoreNotWritten[] =
 
 // The comment as typed, for the error page; empty when none was sent.
 std::string TypedComment(const std::string& params) { return DecodeCommentText(params).value_or(""); }
+
+// Nothing but blanks and line breaks: an entry would show only its colour.
+bool IsBlank(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) == "　") {
+      ++i;
+      continue;
+    }
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') return false;
+  }
+  return true;
+}
 
 std::string CurrentDate() {
   std::tm local{};
@@ -73,7 +87,7 @@ int ToDoSystem::RunCommand(const std::string& params, RequestInfo& request) {
       {"del", [](ToDoSystem& t, const std::string& p, RequestInfo&) { return t.Delete(p); }, true},
       {"IconPreview", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconPreviewPage(r); }},
       {"IconAddForm", [](ToDoSystem&, const std::string&, RequestInfo& r) { return WriteIconAddPage(r); }},
-      {"IconAdd", [](ToDoSystem&, const std::string&, RequestInfo& r) { return AddIcon(r); }, true},
+      {"IconAdd", [](ToDoSystem& t, const std::string&, RequestInfo& r) { return t.AddIconFile(r); }, true},
   };
   std::string mode;
   if (!ReadBoundedParam(params, "mode", 5, kModeLimit, mode) || mode.empty()) return 0;
@@ -100,6 +114,7 @@ int ToDoSystem::Register(const std::string& params, RequestInfo& request) {
   while (FindEntry(entry.hash) >= 0) entry.hash = NextHash(entry.hash);
   std::optional<std::string> comment = PostedComment(params);
   if (!comment) return RefuseCommand(request, kCommentMissing);
+  if (IsBlank(*comment)) return RefuseCommand(request, kCommentEmpty, *comment);
   entry.comment = std::move(*comment);
   entries_.insert(entries_.begin(), std::move(entry));
   return 1;
@@ -142,6 +157,13 @@ int ToDoSystem::Rewrite(const std::string& params, RequestInfo& request) {
   entry.icon = std::move(icon);
   entry.color = std::move(color);
   entry.comment = std::move(*comment);
+  return 1;
+}
+
+int ToDoSystem::AddIconFile(RequestInfo& request) {
+  std::string added;
+  if (AddIcon(request, added) == 0) return 0;
+  notice_ = "アイコン「" + EscapeHtml(added) + "」を追加しました。";
   return 1;
 }
 

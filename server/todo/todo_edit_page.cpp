@@ -1,6 +1,7 @@
 // The edit page of one entry, generated in memory as the answer.
 #include "server/core/generated_page.h"
 #include "server/core/html_escape.h"
+#include "server/core/page_links.h"
 #include "server/todo/todo_blocks.h"
 #include "server/todo/todo_palette.h"
 #include "server/todo/todo_system.h"
@@ -29,6 +30,7 @@ void AppendEditForm(std::string& out, const ToDoEntry& e, std::string_view pageP
   out.append("</td><td align=\"right\">\r\n");
   out.append("<input type=submit value=\"編集\" class=\"input_form\">\r\n");
   out.append("</td></tr></table></td></tr></table></form>\r\n");
+  AppendBackLink(out, pagePath);
   out.append("</body></html>");
 }
 

@@ -40,6 +40,9 @@ class ToDoSystem {
   int Delete(const std::string& params);
   int Rewrite(const std::string& params, RequestInfo& request);
   int WriteEntryEditPage(const std::string& params, RequestInfo& request);
+  int AddIconFile(RequestInfo& request);
+  // Appends what the last command did, once, on the page that follows it.
+  void AppendNotice(std::string& out);
   // The index of the entry named by the parameter "hash", or -1.
   int FindPostedEntry(const std::string& params) const;
 
@@ -47,4 +50,5 @@ class ToDoSystem {
   // The store exists but could not be read: it is not replaced, so what
   // it holds is not lost.
   bool storeUnreadable_ = false;
+  std::string notice_;
 };

@@ -45,7 +45,8 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
     await submit(page, memoForm().locator('input[type=submit]'));
     assert.deepEqual(await memoLinks(), ['買い物 メモ.txt']);
     assert.deepEqual(memos(), { '買い物 メモ.txt': '牛乳\r\n卵 & パン' });
-    assert.match(server.output().stderr, /メモを保存しました。/);
+    // The page says so (not the terminal).
+    assert.equal((await page.locator('.qb_notice').innerText()).trim(), 'メモ「買い物 メモ.txt」を保存しました。');
   });
 
   test('the memo opens from the list and its 編集 button saves it again', async () => {
@@ -60,7 +61,9 @@ describe('memos on the demo portal', { timeout: 60_000 }, () => {
 
     // The page's save replaces the memo it shows, and no other.
     await memoPage.locator('textarea[name=comment]').fill('牛乳\n卵 & パン\nバター');
-    await submit(memoPage, memoPage.locator('input[value="編集"]'));
+    // The tab stays the memo's page, at the memo's own address.
+    await follow(memoPage, memoPage.locator('input[value="編集"]'));
+    assert.match(memoPage.url(), /index\.html\?system=Memo&mode=show&name=/);
     assert.deepEqual(memos(), { '買い物 メモ.txt': '牛乳\r\n卵 & パン\r\nバター' });
     await memoPage.close();
   });

@@ -86,7 +86,10 @@ describe('Japanese names on the demo portal', { timeout: 90_000 }, () => {
     // A changed subject renames the memo: no copy is left behind.
     await memoPage.locator('input[name=subject]').fill('改名😀.txt');
     await memoPage.locator('textarea[name=comment]').fill('絵文字の名前\n改名した');
-    await submit(memoPage, memoPage.locator('input[value="編集"]'));
+    // The tab shows the renamed memo, and says so.
+    await follow(memoPage, memoPage.locator('input[value="編集"]'));
+    assert.equal(await memoPage.locator('input[name=subject]').inputValue(), '改名😀.txt');
+    assert.match(await memoPage.locator('.qb_notice').innerText(), /^メモの名前を「.+」から「改名😀\.txt」に変えて保存しました。$/);
     await memoPage.close();
     assert.deepEqual(memoFiles(), ['改名😀.txt']);
     await page.reload({ waitUntil: 'load' });
@@ -137,6 +140,9 @@ describe('Japanese names on the demo portal', { timeout: 90_000 }, () => {
     assert.ok(page.frames().length > 1, 'the manager opens in frames');
     await page.goto(new URL('index.html', server.url).href, { waitUntil: 'load' });
     await follow(page, page.getByRole('link', { name: 'ログオフ' }));
+    // The logoff says so and leads back to the page.
+    assert.ok((await page.locator('body').innerText()).includes('ログオフしました。'));
+    await follow(page, page.getByRole('link', { name: '元のページに戻る' }));
     assert.equal(await page.getByLabel('ルートパスワード').count(), 1);
   });
 });

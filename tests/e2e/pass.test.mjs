@@ -352,6 +352,9 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
 
   test('after the logoff only the new root password opens the store', async () => {
     await page.goto(manager('logoff'), { waitUntil: 'load' });
+    // The page says the login ended and leads back.
+    assert.ok((await page.textContent('body')).includes('ログオフしました。'));
+    await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
     assert.equal(await loginForm().count(), 1);
     await logIn('');
     assert.ok((await page.textContent('body')).includes(WRONG_PASSWORD));

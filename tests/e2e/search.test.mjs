@@ -22,7 +22,7 @@ describe('search on the demo portal', { timeout: 90_000 }, () => {
   const search = async (words) => {
     await searchForm().locator('input[name=query]').fill(words);
     await follow(page, searchForm().locator('input[type=submit]'));
-    assert.match(page.url(), /\/tmp$/);
+    assert.match(page.url(), /\/index\.html\?system=Search&query=/);
   };
 
   test('the block stands with its introduction', async () => {

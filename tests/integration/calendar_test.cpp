@@ -84,7 +84,7 @@ TEST_F(CalendarTest, EditPageIsServedFromMemory) {
   std::string start = "<html>\r\n<head><title>cal</title></head>\r\n<body>\r\n\r\n<table bordar=0";
   EXPECT_EQ(answer.body.substr(0, start.size()), start);
   EXPECT_NE(answer.body.find("<h1>2004年　05月　16日(Sun)</h1>"), std::string::npos);
-  EXPECT_NE(answer.body.find("class=\"input_form\">old &lt;text&gt;</textarea>"), std::string::npos);
+  EXPECT_NE(answer.body.find("class=\"input_form\">\r\nold &lt;text&gt;</textarea>"), std::string::npos);
   EXPECT_EQ(answer.body.find("<!--qb-->"), std::string::npos);
   EXPECT_FALSE(portal.Has("tmp"));
   // The block on the entry page consumed the choice.

@@ -32,10 +32,12 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
             std::string::npos);
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=%93%FA%96%7B%0D%0Aa+b"), Redirect());
   EXPECT_EQ(portal.Read("my memo.txt"), "日本\r\na b");
-  EXPECT_NE(server.Stderr().find(Utf8(u8"quintabelle: メモを保存しました。")), std::string::npos);
-
+  // The page that follows says so, once; the terminal gets nothing.
   std::string link = "<a href=\"./index.html?system=Memo&mode=show&name=my%20memo.txt\" target=\"_blank\">"
                      "my memo.txt</a><br>\r\n";
+  EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show><p class=\"qb_notice\"><b>メモ「my memo.txt」を保存しました。</b></p>\r\n" + link),
+            std::string::npos);
+  EXPECT_EQ(server.Stderr().find(Utf8(u8"メモを保存しました。")), std::string::npos);
   EXPECT_NE(Split(GetPage("/index.html")).body.find("<memo_show>" + link), std::string::npos);
   FolderWatch watch(portal.Path());
   ASSERT_TRUE(watch.Watching());
@@ -43,13 +45,17 @@ TEST_F(MemoHttpTest, SavedMemoIsListedShownAndSavedAgain) {
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
   EXPECT_EQ(page.headers["Content-Type"], "text/html");
   EXPECT_NE(page.body.find("<input type=hidden name=name value=\"my memo.txt\">"), std::string::npos);
-  EXPECT_NE(page.body.find("class=\"input_form\">日本\r\na b</textarea>"), std::string::npos);
+  EXPECT_NE(page.body.find("class=\"input_form\">\r\n日本\r\na b</textarea>"), std::string::npos);
   EXPECT_FALSE(portal.Has("tmp"));
 
   // The page's 編集 button posts "rewrite" with the memo's name: it
-  // replaces that memo.
-  EXPECT_EQ(Post("system=Memo&mode=rewrite&name=my+memo.txt&subject=my+memo.txt&comment=changed"), Redirect());
+  // replaces that memo, and the browser comes back to the memo page.
+  std::string memoPage = "index.html?system=Memo&mode=show&name=my%20memo.txt";
+  EXPECT_EQ(Post("system=Memo&mode=rewrite&name=my+memo.txt&subject=my+memo.txt&comment=changed"),
+            Redirect().replace(Redirect().find("index.html"), 10, memoPage));
   EXPECT_EQ(portal.Read("my memo.txt"), "changed");
+  EXPECT_NE(Split(GetPage("/" + memoPage)).body.find("<p class=\"qb_notice\"><b>メモ「my memo.txt」を保存しました。</b></p>"),
+            std::string::npos);
   // The new-memo form never replaces one.
   EXPECT_EQ(Post("system=Memo&mode=regist&subject=my+memo.txt&comment=second"), Redirect());
   EXPECT_EQ(portal.Read("my memo.txt"), "changed");
@@ -90,7 +96,10 @@ TEST_F(MemoHttpTest, TheMemoPageDeletesItsMemo) {
   EXPECT_EQ(Post("system=Memo&mode=del&name=%94%83%82%A2%95%A8+%83%81%83%82%2B1.txt"), Redirect());
   EXPECT_FALSE(portal.Has("買い物 メモ+1.txt"));
   EXPECT_EQ(portal.Read("other.txt"), "stays");
+  // The page that follows names the deleted memo, once.
   std::string listed = Split(GetPage("/index.html")).body;
+  EXPECT_NE(listed.find("<p class=\"qb_notice\"><b>メモ「買い物 メモ+1.txt」を削除しました。</b></p>"), std::string::npos);
+  listed = Split(GetPage("/index.html")).body;
   EXPECT_EQ(listed.find("買い物"), std::string::npos);
   EXPECT_NE(listed.find(">other.txt</a>"), std::string::npos);
 }

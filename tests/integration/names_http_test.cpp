@@ -100,7 +100,7 @@ TEST_F(NamesHttpTest, MemoNamesHoldTheCharacterItselfAndShowIt) {
   EXPECT_NE(memoPage.find("name=subject size=100 value=\"予定&#128512;&#9829;.txt\""), std::string::npos);
   // A memo named so by an older build still opens.
   portal.Write("&#9829;old.txt", "old");
-  EXPECT_NE(Body("/index.html?system=Memo&mode=show&name=%26%239829%3Bold.txt").find(">old</textarea>"),
+  EXPECT_NE(Body("/index.html?system=Memo&mode=show&name=%26%239829%3Bold.txt").find(">\r\nold</textarea>"),
             std::string::npos);
 }
 
@@ -143,13 +143,18 @@ TEST_F(NamesHttpTest, AChangedSubjectRenamesTheMemoThePageWasOpenedFor) {
   portal.Write("old.txt", "text");
   portal.Write("taken.txt", "keep");
   StartServer();
+  // The browser comes back to the memo page under the new name.
   EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=rewrite&name=old.txt&subject=%90V.txt&comment=changed"),
-            Redirect("index.html"));
+            Redirect("index.html?system=Memo&mode=show&name=%90V.txt"));
   EXPECT_FALSE(portal.Has("old.txt"));
   EXPECT_EQ(portal.Read(Utf8(u8"新.txt")), "changed");
   // Onto a name that is taken: the next free one; the other memo stays.
   EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=rewrite&name=%90V.txt&subject=taken.txt&comment=moved"),
-            Redirect("index.html"));
+            Redirect("index.html?system=Memo&mode=show&name=taken%20%282%29.txt"));
+  EXPECT_NE(Body("/index.html?system=Memo&mode=show&name=taken%20%282%29.txt")
+                .find("メモの名前を「新.txt」から「taken (2).txt」に変えて保存しました。"
+                      "同じ名前のメモがあるため、「taken (2).txt」としました。"),
+            std::string::npos);
   EXPECT_FALSE(portal.Has(Utf8(u8"新.txt")));
   EXPECT_EQ(portal.Read("taken.txt"), "keep");
   EXPECT_EQ(portal.Read("taken (2).txt"), "moved");

@@ -124,7 +124,9 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
   EXPECT_EQ(portal.Read("QuintabelleData/PasswordMgr.log").size(), 80u);
 
   // The cookie went out once: the next redirect has none.
-  EXPECT_EQ(Post("system=Pass&mode=logoff"), Redirect("index.html"));
+  // The logoff is answered with the page that says so.
+  EXPECT_EQ(Post("system=Pass&mode=logoff"), Redirect("tmp"));
+  EXPECT_NE(Split(GetPage("/tmp")).body.find("ログオフしました。"), std::string::npos);
   EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowMgr", token), kEndedPage);
   EXPECT_EQ(Page("/index.html?system=Pass&mode=ShowDir", token), kEndedPage);
   // The portal page itself is untouched.

@@ -44,7 +44,11 @@ TEST_F(RedirectTest, DataChangingCommandsRedirectToTheirPage) {
       for (const char* params : commands) {
         Answer answer = Split(Send(method, std::string("/") + page, params));
         EXPECT_EQ(answer.status, "HTTP/1.1 302 Found") << method << " " << page << " " << params;
-        EXPECT_EQ(answer.headers["Location"], Location(page)) << method << " " << page << " " << params;
+        // The memo page's save comes back to the memo page.
+        std::string memoPage = std::string(params).find("mode=rewrite&name=m.txt") != std::string::npos
+                                   ? "?system=Memo&mode=show&name=m.txt"
+                                   : "";
+        EXPECT_EQ(answer.headers["Location"], Location(page) + memoPage) << method << " " << page << " " << params;
         EXPECT_EQ(answer.body, "");
       }
     }

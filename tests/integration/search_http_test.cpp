@@ -34,7 +34,7 @@ class SearchHttpTest : public PortalServerTest {
 TEST_F(SearchHttpTest, TheTagWritesTheSearchForm) {
   StartServer();
   std::string body = Split(GetPage("/index.html")).body;
-  EXPECT_NE(body.find("<memo_search>\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
+  EXPECT_NE(body.find("<memo_search>\r\n<form method=\"GET\" action=\"./index.html\">\r\n"
                       "<input type=hidden name=system value=\"Search\">\r\n"
                       "<input type=text name=query size=30 value=\"\" class=\"input_form\">\r\n"
                       "<input type=submit value=\"検索\" class=\"input_form\">\r\n</form>\r\n"),
@@ -105,6 +105,20 @@ TEST_F(SearchHttpTest, HitsAreGroupedByKindNewestFirst) {
             std::string::npos);
   EXPECT_NE(Split(GetPage("/index.html?system=ToDo&mode=edit&hash=11111111")).body.find("CAMERA の電池"),
             std::string::npos);
+}
+
+// The form sends a GET: the results come at the search's own address as
+// often as it is asked for (a reload, the back button); a memo's name is
+// searched as well as its text.
+TEST_F(SearchHttpTest, ResultsHaveTheirOwnAddressAndMemoNamesAreSearched) {
+  portal.Write(Utf8(u8"スーパーの買い物.txt"), "egg");
+  StartServer();
+  const std::string address = "/index.html?system=Search&query=%83X%81%5B%83p%81%5B";  // スーパー
+  for (int i = 0; i < 2; ++i) {
+    Answer page = Split(GetPage(address));
+    EXPECT_EQ(page.status, "HTTP/1.0 200 OK");
+    EXPECT_NE(page.body.find("<h3>メモ（1件）</h3>"), std::string::npos) << page.body;
+  }
 }
 
 TEST_F(SearchHttpTest, NoHitAndAnEmptyQueryAreSaid) {

@@ -28,10 +28,11 @@ class StoredDataTest : public PortalServerTest {
     std::string body = Split(GetPage("/index.html?system=Cale&mode=edit&view=7&year=2024&month=5&day=" +
                                      std::to_string(day)))
                            .body;
-    size_t open = body.find("class=\"input_form\">");
+    // The line break after the start tag is the one the browser drops.
+    size_t open = body.find("class=\"input_form\">\r\n");
     size_t close = body.find("</textarea>");
     if (open == std::string::npos || close == std::string::npos) return "(no page)";
-    open += 19;
+    open += 21;
     return body.substr(open, close - open);
   }
   // The "del" links of the list, top first.
@@ -121,15 +122,15 @@ TEST_F(StoredDataTest, JapaneseMemoNameListsOpensAndIsUtf8OnDisk) {
   std::string body = Split(GetPage("/index.html")).body;
   const std::string link = "?system=Memo&mode=show&name=%93%FA%96%7B%8C%EA%20%83%81%83%82.txt";
   EXPECT_NE(body.find(link + "\" target=\"_blank\">日本語 メモ.txt</a>"), std::string::npos);
-  EXPECT_NE(Split(GetPage("/index.html" + link)).body.find(">内容</textarea>"), std::string::npos);
+  EXPECT_NE(Split(GetPage("/index.html" + link)).body.find(">\r\n内容</textarea>"), std::string::npos);
 
   // The old name is used as it stands: listed, opened and saved in place.
   const std::string old = "?system=Memo&mode=show&name=%8C%C3%82%A2%83%81%83%82.txt";
   EXPECT_NE(body.find(old + "\" target=\"_blank\">古いメモ.txt</a>"), std::string::npos);
-  EXPECT_NE(Split(GetPage("/index.html" + old)).body.find(">old</textarea>"), std::string::npos);
+  EXPECT_NE(Split(GetPage("/index.html" + old)).body.find(">\r\nold</textarea>"), std::string::npos);
   ASSERT_EQ(Post("system=Memo&mode=rewrite&name=%8C%C3%82%A2%83%81%83%82.txt&subject=%8C%C3%82%A2%83%81%83%82.txt"
                  "&comment=new"),
-            Redirect());
+            Redirect("index.html" + old));
   EXPECT_EQ(portal.Read("古いメモ.txt"), "new");
   EXPECT_FALSE(portal.Has(Utf8(u8"古いメモ.txt")));
 }

@@ -199,6 +199,115 @@ TEST_F(IconUploadTest, AnImageIsStoredUnderItsBaseNameAndShownInThePreview) {
   EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/pic.png")).body, kPng + "more");
 }
 
+// What a browser posts for a select option of a Shift-JIS page.
+std::string FormEncoded(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || c == '*' || c == '-' || c == '.' || c == '_') {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += {'%', kHex[b >> 4], kHex[b & 15]};
+    }
+  }
+  return out;
+}
+
+// An icon of any name the upload takes is linked by a path that answers
+// the image, in both ToDo layouts' entries, the icon list and from a page
+// in a sub-folder, and stays selected when its entry is edited.
+TEST_F(IconUploadTest, IconsOfAnyNameAreLinkedAndKeptOnEdit) {
+  portal.Write("index.html", "<!--qb-->\n<html><body>\n<todo_show1>\n</body></html>\n");
+  portal.Write("sub/index.html", "<!--qb-->\n<html><body>\n<todo_show1>\n</body></html>\n");
+  StartServer();
+  const struct {
+    std::string name;
+    std::string path;  // the link after the icon folder
+  } kCases[] = {
+      {"さくら.png", "%82%B3%82%AD%82%E7.png"},
+      {"ハート 赤.png", "%83n%81%5B%83g%20%90%D4.png"},
+      {"星+月.png", "%90%AF%2B%8C%8E.png"},
+      {"100%.png", "100%25.png"},
+      {"記号&#.png", "%8BL%8D%86%26%23.png"},
+      {"\x81\x40%41 pct.png", "%81%40%2541%20pct.png"},
+      // Shift-JIS bytes that read as UTF-8 ("ﾃｱ" as "ñ") go as UTF-8.
+      {"\xC3\xB1.png", "%EF%BE%83%EF%BD%B1.png"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Split(Upload(c.name, kPng)).status, "HTTP/1.1 302 Found");
+    for (const char* table : {"WRITE1", "WRITE2"}) {
+      std::string posted = FormEncoded(c.name);
+      ASSERT_EQ(Post("index.html", std::string("system=ToDo&mode=regist&table=") + table +
+                                       "&comment=x&color=%23FFFFFF&icon=" + posted),
+                Redirect("index.html"));
+      // The store keeps the field as it was posted.
+      std::string store = portal.Read("QuintabelleData/ToDo.log");
+      EXPECT_NE(store.find("\r\n" + posted + "\r\nFFFFFF\r\n" + table + "\r\n"), std::string::npos);
+      std::string img = "<img src=\"./QuintabelleData/Icon/" + c.path + "\"";
+      EXPECT_NE(Split(GetPage("/index.html")).body.find(img), std::string::npos);
+      EXPECT_NE(Split(GetPage("/sub/index.html")).body.find("<img src=\"/QuintabelleData/Icon/" + c.path + "\""),
+                std::string::npos);
+      EXPECT_NE(Split(GetPage("/index.html?system=ToDo&mode=IconPreview")).body.find(img), std::string::npos);
+      EXPECT_EQ(Split(GetPage("/QuintabelleData/Icon/" + c.path)).body, kPng);
+
+      std::string hash = store.substr(0, store.find("\r\n"));
+      std::string edit = Split(GetPage("/index.html?system=ToDo&mode=edit&hash=" + hash)).body;
+      std::string option = "<option value=\"" + c.name + "\" selected>";
+      for (auto [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"}})
+        for (size_t at = option.find(from, 15); at != std::string::npos; at = option.find(from, at + to.size()))
+          option.replace(at, from.size(), to);
+      EXPECT_NE(edit.find(option), std::string::npos) << edit;
+      // Saved unchanged, the entry keeps its icon.
+      ASSERT_EQ(Post("index.html", "system=ToDo&mode=rewrite&hash=" + hash +
+                                       "&comment=x&color=%23FFFFFF&icon=" + posted),
+                Redirect("index.html"));
+      EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), store);
+    }
+  }
+}
+
+// A store written before keeps its icon fields as they are and shows them.
+TEST_F(IconUploadTest, OlderStoredIconFieldsAreReadUnchanged) {
+  portal.Write("index.html", "<!--qb-->\n<html><body>\n<todo_show1>\n</body></html>\n");
+  const std::string store = "11111111\r\nd1\r\n%83n%81%5B%83g+%90%D4.png\r\nFFFFFF\r\nWRITE1\r\na\r\n<--EOM-->\r\n"
+                            "22222222\r\nd2\r\nplain.png\r\nFFFFFF\r\nWRITE2\r\nb\r\n<--EOM-->\r\n";
+  portal.Write("QuintabelleData/ToDo.log", store);
+  portal.Write(Utf8(u8"QuintabelleData/Icon/ハート 赤.png"), kPng);
+  portal.Write("QuintabelleData/Icon/plain.png", kPng);
+  StartServer();
+  std::string page = Split(GetPage("/index.html")).body;
+  EXPECT_NE(page.find("<img src=\"./QuintabelleData/Icon/%83n%81%5B%83g%20%90%D4.png\" "
+                      "alt=\"%83n%81%5B%83g+%90%D4.png\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<img src=\"./QuintabelleData/Icon/plain.png\" alt=\"plain.png\">"), std::string::npos);
+  // Moving an entry writes the store again: both fields stay as they were.
+  ASSERT_EQ(Split(GetPage("/index.html?system=ToDo&mode=sage&hash=11111111")).status, "HTTP/1.1 302 Found");
+  EXPECT_EQ(portal.Read("QuintabelleData/ToDo.log"), store.substr(store.find("22222222")) +
+                                                       store.substr(0, store.find("22222222")));
+}
+
+std::string Times(int n, const std::string& piece) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Names that could not be shown are refused with the reason: a ":" (it
+// was read as a folder separator), and half-width katakana that read as
+// UTF-8, whose address as UTF-8 is longer than the server reads.
+TEST_F(IconUploadTest, NamesThatCannotBeServedAreRefused) {
+  StartServer();
+  for (const std::string& name : {std::string("notes: todo.png"), Times(28, "\xC3\xB1") + ".png"}) {
+    Answer refused = Split(Upload(name, kPng));
+    EXPECT_EQ(refused.status, "HTTP/1.0 400 Bad Request") << name;
+  }
+  EXPECT_TRUE(Icons().empty());
+}
+
 TEST_F(IconUploadTest, NoFileIsReadFromAPathAndNonImagesAreNotStored) {
   portal.Write("secret.png", kPng);
   StartServer();

@@ -27,9 +27,9 @@ std::string Form(const std::string& action, const std::string& system, int y, in
          "<input type=hidden name=year   value=\"" + std::to_string(y) + "\">\r\n" +
          "<input type=hidden name=month  value=\"" + std::to_string(m) + "\">\r\n" +
          "<input type=hidden name=day    value=\"" + std::to_string(d) + "\">\r\n" + "<h1>" + heading +
-         "</h1>\r\n" + "<textarea cols=50 rows=10 name=comment wrap=\"soft\" class=\"input_form\">" + text +
+         "</h1>\r\n" + "<textarea cols=50 rows=10 name=comment wrap=\"soft\" class=\"input_form\">\r\n" + text +
          "</textarea>\r\n" + "<input type=submit value=\"保存\" class=\"input_form\">\r\n" +
-         "</form></td></tr></table>\r\n" + "</body></html>";
+         "</form></td></tr></table>\r\n" + "\r\n<p>[<a href=\"./" + action + "\">戻る</a>]</p>\r\n</body></html>";
 }
 
 std::tuple<int, int, int, int> Shown(const ShownDate& shown) {

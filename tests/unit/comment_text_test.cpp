@@ -61,6 +61,11 @@ TEST(BreakLongLines, BreaksAtTheLimitWithoutCuttingACharacter) {
       // byte stands alone.
       {std::string(1000, '\xB1') + "\xB1\xB1", std::string(1001, '\xB1') + "\r\n" + "\xB1"},
       {std::string(1000, 'a') + "\x82\n", std::string(1000, 'a') + "\x82\n"},
+      // A character reference is one character: it goes to the next line
+      // whole; a text that only looks like one is bytes.
+      {std::string(995, 'r') + "&#128512;tail", std::string(995, 'r') + "\r\n&#128512;tail"},
+      {std::string(992, 'r') + "&#128512;x", std::string(992, 'r') + "&#128512;\r\nx"},
+      {std::string(995, 'r') + "&#12;tail", std::string(995, 'r') + "&#12;t\r\nail"},
   };
   for (const auto& c : cases) {
     std::string out = BreakLongLines(c.in);

@@ -27,8 +27,14 @@ TEST(TextToHtml, EscapesLinksAndBreaks) {
       {"(http://example.com/a)", "(" + Link("http://example.com/a") + ")"},
       {"[http://example.com/b]c", "[" + Link("http://example.com/b") + "]c"},
       {"http://a.jp,http://b.jp;", Link("http://a.jp") + "," + Link("http://b.jp") + ";"},
-      {"http://x.jp http://x.jp",
-       Link("http://x.jp&nbsp") + ";" + Link("http://x.jp")},  // the blank is an entity by then
+      // An address ends before an entity the escaping wrote for a blank,
+      // a quote, "<" or ">"; its own "&" stays in it as "&amp;".
+      {"http://x.jp http://x.jp", Link("http://x.jp") + "&nbsp;" + Link("http://x.jp")},
+      {"go http://ex.com/x now", "go&nbsp;" + Link("http://ex.com/x") + "&nbsp;now"},
+      {"http://ex.com/?a=1&b=2 x", Link("http://ex.com/?a=1&amp;b=2") + "&nbsp;x"},
+      {"\"http://ex.com/q\"", "&quot;" + Link("http://ex.com/q") + "&quot;"},
+      {"<http://ex.com/t>", "&lt;" + Link("http://ex.com/t") + "&gt;"},
+      {"http://ex.com/&#128512;;x", Link("http://ex.com/&#128512;") + ";x"},
       {"http://", Link("http://")},
       {"https://example.com", "https://example.com"},
       {longAddress, Link(longAddress.substr(0, 256)) + longAddress.substr(256)},

@@ -72,14 +72,18 @@ TEST_F(MemoTest, FormOffersAnUntitledNameAndTheTime) {
 }
 
 TEST_F(MemoTest, SaveWritesTheRestOfTheBodyUnderTheTypedName) {
-  testing::internal::CaptureStderr();
   // The name is decoded as forms are ("+" is the blank typed); the text
   // runs to the end of the body, "&" included.
   EXPECT_EQ(Run("system=Memo&mode=regist&subject=my+memo%2B%82%A0.txt&comment=line+1%0D%0Aa%26b&c=d"), 1);
   EXPECT_EQ(platform::ReadWholeFile("my memo+あ.txt", text), true);
   EXPECT_EQ(text, "line 1\r\na&b&c=d");
-  std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find(reinterpret_cast<const char*>(u8"メモを保存しました。")), std::string::npos);
+  // The page that follows says so, once.
+  std::string list;
+  memo.WriteMemoListBlock(list, "index.html");
+  EXPECT_EQ(list.rfind("<p class=\"qb_notice\"><b>メモ「my memo+あ.txt」を保存しました。</b></p>\r\n", 0), 0u) << list;
+  list.clear();
+  memo.WriteMemoListBlock(list, "index.html");
+  EXPECT_EQ(list.find("qb_notice"), std::string::npos);
   // A name that holds a field name is still only a name.
   EXPECT_EQ(Run("system=Memo&mode=regist&subject=comment=subject.txt&comment=body"), 1);
   EXPECT_EQ(portal.Read("comment=subject.txt"), "body");
@@ -237,7 +241,7 @@ TEST_F(MemoTest, ListLinksOpenTheirMemoForEveryName) {
     std::string href = "./index.html?system=Memo&mode=show&name=" + EncodeFormValue(name);
     ASSERT_NE(list.find("<a href=\"" + href + "\""), std::string::npos) << name;
     ASSERT_EQ(Run(href.substr(1)), 1) << name;
-    EXPECT_NE(qbtest::GeneratedPage(request).find(">text of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
+    EXPECT_NE(qbtest::GeneratedPage(request).find(">\r\ntext of " + EscapeHtml(name) + "</textarea>"), std::string::npos) << name;
   }
 }
 
@@ -284,13 +288,14 @@ TEST_F(MemoTest, MemoPageShowsTheTextForEditing) {
   EXPECT_EQ(request.filePath, "tmp");
   EXPECT_EQ(qbtest::GeneratedPage(request),
             "<html><head></head>\r\n<body>\r\n"
+            "\r\n<p>[<a href=\"./index.html\" onclick=\"window.close()\">閉じる</a>]</p>\r\n"
             "\r\n<form method=\"POST\" action=\"./index.html\">\r\n"
             "<input type=hidden name=system value=\"Memo\">\r\n"
             "<input type=hidden name=mode value=\"rewrite\">\r\n"
             "<input type=hidden name=name value=\"my+memo.txt\">\r\n"
             "<input type=text   name=subject size=100 value=\"my+memo.txt\" class=\"input_form\">\r\n"
             "<input type=submit value=\"編集\" class=\"input_form\">\r\n"
-            "<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">"
+            "<textarea cols=130 rows=30 name=comment wrap=\"soft\" class=\"input_form\">\r\n"
             "a &lt;b&gt;\r\nline two</textarea>\r\n</form>\r\n"
             "<form method=\"POST\" action=\"./index.html\" onsubmit=\"return confirm('このメモを削除しますか？');\">\r\n"
             "<input type=hidden name=system value=\"Memo\">\r\n"

@@ -132,7 +132,7 @@ TEST_F(PassManagerTest, TheFramesetStandsBetweenTheHeadAndTheBodyTag) {
   EXPECT_EQ(Show("ShowMgr"),
             kHeadLines +
                 "\r\n<frameset cols=\"25%,*\" frameborder=\"NO\" border=\"0\" framespacing=\"0\"> \r\n"
-                "<frame name=\"dirFrame\" scrolling=\"NO\" noresize src=\"./index.html?system=Pass&mode=ShowDir\">\r\n"
+                "<frame name=\"dirFrame\" scrolling=\"auto\" noresize src=\"./index.html?system=Pass&mode=ShowDir\">\r\n"
                 "<frame name=\"mainFrame\" src=\"./index.html?system=Pass&mode=ShowMain\">\r\n"
                 "</frameset> \r\n" +
                 kBodyTag + kEnd);
@@ -167,14 +167,15 @@ const std::string kTreeStart =
     "    }\r\n"
     "  }\r\n}\r\n// -->\r\n</SCRIPT>\r\n";
 
-// A folder with items opens its list in place; one without opens its page
-// on the right, where it can be renamed or deleted.
+// A folder with items opens its list in place, and its page on the right
+// (where it can be renamed or deleted) through the link beside it; one
+// without opens its page.
 std::string TreeFolder(const std::string& id, const std::string& name, bool open, const std::string& items) {
-  std::string link = items.empty()
-                         ? "<a href=\"./index.html?system=Pass&mode=PreviewItems&dir=" + id + "\" target=\"mainFrame\">"
-                         : "<a href=\"javascript:linklist('link_" + id + "')\" target=\"_self\">";
-  return "\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n" + link + "□" + name +
-         "</a><br>\r\n<div ID=\"link_" + id + "\" style=\"display:" +
+  std::string page = "<a href=\"./index.html?system=Pass&mode=PreviewItems&dir=" + id + "\" target=\"mainFrame\">";
+  std::string link = items.empty() ? page : "<a href=\"javascript:linklist('link_" + id + "')\" target=\"_self\">";
+  std::string beside = items.empty() ? "" : " " + page + "[開く]</a>";
+  return "\r\n<p style=\"padding-top: 2px; padding-bottom: 2px;\">\r\n" + link + "□" + name + "</a>" + beside +
+         "<br>\r\n<div ID=\"link_" + id + "\" style=\"display:" +
          (open ? "block" : "none") + ";\">\r\n" + items + "</div>\r\n</p>\r\n";
 }
 
@@ -241,7 +242,7 @@ std::string NewItemPage(const std::string& folderOptions) {
          "<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" "
          "class=\"input_form\"></td></tr>\r\n"
          "<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 "
-         "class=\"input_form\"></textarea></td></tr>\r\n"
+         "class=\"input_form\">\r\n</textarea></td></tr>\r\n"
          "<tr><td align=\"right\">Icon</td><td><select name=\"Icon\" class=\"input_form\"><option value=\"\">なし\r\n"
          "<option value=\"a.gif\">a.gif\r\n"
          "<option value=\"b&amp;c.png\">b&amp;c.png\r\n"
@@ -544,10 +545,10 @@ std::string BlockStart(const std::string& hash, const std::string& dir, const st
          "</script>\r\n<a name=\"" + hash + "\"><br></a>\r\n" +
          "<table width=\"100%\" border=\"1\" cellpadding=\"10\" cellspacing=\"2\">\r\n<tr><td valign=\"top\">\r\n" +
          "<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">\r\n<form name=\"form_" + hash +
-         "\">\r\n<tr><td colspan=4><p style=\"font-size: larger;\"><b>" + name +
-         "</b></p></td><td align=\"right\">\r\n" + "[<a href=\"index.html?system=Pass&mode=ShowItemEdit&dir=" + dir +
+         "\">\r\n<tr><td colspan=4><p style=\"font-size: larger;\"><b>" + name + "</b> <span class=\"qb_notice\" id=\"copied_" +
+         hash + "\"></span></p></td><td align=\"right\">\r\n" + "[<a href=\"index.html?system=Pass&mode=ShowItemEdit&dir=" + dir +
          "&item=" + hash + "\">edit</a>]\r\n" + "[<a href=\"index.html?system=Pass&mode=ItemDel&dir=" + dir +
-         "&item=" + hash + "\">del</a>]\r\n" + "<select name=\"select_" + hash + "\" onChange=\"moveDir_" + hash +
+         "&item=" + hash + "\" onClick=\"return confirm('このアイテムを削除しますか？');\">del</a>]\r\n" + "<select name=\"select_" + hash + "\" onChange=\"moveDir_" + hash +
          "()\">\r\n<option value=>move...\r\n" + MoveOptions(hash, dir) +
          "</select></td></tr><tr><td rowspan=4 width=\"100\">\r\n";
 }
@@ -555,7 +556,8 @@ std::string BlockStart(const std::string& hash, const std::string& dir, const st
 std::string CopyButton(const std::string& caption, const std::string& what, const std::string& hash) {
   return "<input type=\"button\" value=\"" + caption +
          "\" onClick=\"location.href='./index.html?system=Pass&mode=Copy&obj=" + what + "&item=" + hash +
-         "&dir=00000000'\">\r\n";
+         "&dir=00000000';document.getElementById('copied_" + hash +
+         "').innerHTML='コピーしました。30 秒後にクリップボードを空にします。'\">\r\n";
 }
 
 TEST_F(PassManagerTest, ThePreviewShowsEveryItemEscapedButNeverThePassword) {
@@ -638,7 +640,7 @@ std::string EditValues(const std::string& id, const std::string& password, const
          "<tr><td align=\"right\">URL</td><td><input type=\"text\" size=77 name=\"URL\" class=\"input_form\" "
          "value=\"" + url + "\"></td></tr>\r\n" +
          "<tr><td align=\"right\">Memo</td><td><textarea name=\"Memo\" wrap=\"soft\" cols=55 rows=8 "
-         "class=\"input_form\">" + memo + "</textarea></td></tr>\r\n";
+         "class=\"input_form\">\r\n" + memo + "</textarea></td></tr>\r\n";
 }
 
 TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {

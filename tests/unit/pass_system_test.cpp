@@ -56,6 +56,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
     int result = pass.HandleRequest(params, request);
     page = qbtest::GeneratedPage(request);
     filePath = request.filePath;
+    refusal = request.error.message;
     return result;
   }
   // Logs in and gives the cookie the browser would send back. A wrong
@@ -90,6 +91,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   std::string method = "POST";
   std::string page;
   std::string filePath;
+  std::string refusal;  // the reason of a refused command
 };
 
 TEST_F(PassSystemTest, ANewStoreOpensWithTheInitialPasswordOnly) {
@@ -295,9 +297,9 @@ TEST_F(PassSystemTest, AFailedRootPasswordChangeKeepsKeyAndFile) {
   EXPECT_EQ(page, kErrorPage);
   EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=", cookie), 1);
   EXPECT_EQ(page, kErrorPage);
-  // Longer than the field: refused, not cut.
-  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=" + std::string(128, 'x'), cookie), 1);
-  EXPECT_EQ(page, kErrorPage);
+  // Longer than the field: refused, not cut, with the limit.
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=" + std::string(128, 'x'), cookie), 0);
+  EXPECT_NE(refusal.find("127 バイトまで"), std::string::npos) << refusal;
   pass.makeDigest = NoDigest;
   EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w", cookie), 1);
   EXPECT_EQ(page, kErrorPage);

@@ -184,6 +184,7 @@ std::string EditPage(const std::string& hash, const std::string& date, const std
          "</td><td align=\"right\">\r\n"
          "<input type=submit value=\"編集\" class=\"input_form\">\r\n"
          "</td></tr></table></td></tr></table></form>\r\n"
+         "\r\n<p>[<a href=\"./index.html\">戻る</a>]</p>\r\n"
          "</body></html>";
 }
 
@@ -226,13 +227,15 @@ TEST_F(ToDoBlocksTest, EditPageNeedsTheEntryAndThePageHead) {
   EXPECT_FALSE(request.pageGenerated);
 }
 
-std::string IconCell(const std::string& name) {
-  return "<td align=\"center\"><img src=\"./QuintabelleData/Icon/" + name + "\" alt=\"" + name + "\"><br>" + name +
-         "\r\n</td>";
+// path: the name as the link writes it, when it differs.
+std::string IconCell(const std::string& name, const std::string& path = "") {
+  return "<td align=\"center\"><img src=\"./QuintabelleData/Icon/" + (path.empty() ? name : path) + "\" alt=\"" +
+         name + "\"><br>" + name + "\r\n</td>";
 }
 
 TEST_F(ToDoBlocksTest, IconPreviewTableHasFourIconsARow) {
-  const std::string start = kHead + "\r\n<table bordar=1 align=\"center\">\r\n";
+  const std::string start = kHead + "\r\n<p>[<a href=\"./index.html\" onclick=\"window.close()\">閉じる</a>]</p>\r\n" +
+                            "\r\n<table bordar=1 align=\"center\">\r\n";
   const std::string end = "</table></body></html>";
   // An existing folder always has "." and "..": one empty row.
   EXPECT_EQ(Command("/index.html?system=ToDo&mode=IconPreview"), start + "<tr></tr>" + end);
@@ -245,7 +248,7 @@ TEST_F(ToDoBlocksTest, IconPreviewTableHasFourIconsARow) {
   portal.Write("QuintabelleData/Icon/e&<f>.gif", "x");
   EXPECT_EQ(Command("/index.html?system=ToDo&mode=IconPreview"),
             start + "<tr>" + IconCell("a.gif") + IconCell("b.gif") + IconCell("c.gif") + IconCell("d.gif") +
-                "</tr><tr>" + IconCell("e&amp;&lt;f&gt;.gif") + "</tr>" + end);
+                "</tr><tr>" + IconCell("e&amp;&lt;f&gt;.gif", "e%26%3Cf%3E.gif") + "</tr>" + end);
 }
 
 TEST_F(ToDoBlocksTest, IconAddPageUploadsTheFileToIconAdd) {
@@ -261,6 +264,7 @@ TEST_F(ToDoBlocksTest, IconAddPageUploadsTheFileToIconAdd) {
                 "image/png,image/gif,image/jpeg,image/bmp,image/x-icon,image/webp\">\r\n"
                 "<input type=submit value=\"追加\">\r\n"
                 "</form></td></tr></table>\r\n"
+                "\r\n<p>[<a href=\"./index.html\">戻る</a>]</p>\r\n"
                 "</body></html>");
   request = RequestInfo();
   request.SetFilePath("none.html");

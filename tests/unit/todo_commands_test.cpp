@@ -6,6 +6,7 @@
 
 #include "support/portal_folder.h"
 #include "server/todo/todo_store.h"
+#include "server/core/command_error.h"
 #include "server/core/icon_list.h"
 #include "server/core/make_hash.h"
 #include "server/todo/todo_system.h"
@@ -47,10 +48,17 @@ TEST_F(ToDoCommandsTest, RegistPutsTheDecodedEntryOnTop) {
   EXPECT_TRUE(std::regex_match(e.date, std::regex(R"(\d\d/\d\d/\d\d\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\) \d\d:\d\d:\d\d)")))
       << e.date;
   EXPECT_EQ(e.hash, MakeHash(e.date));
-  // Without an icon field the entry has none; an empty comment is kept.
-  ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE2&comment=&color=%23DF0000"), 1);
+  // Without an icon field the entry has none.
+  ASSERT_EQ(Run("system=ToDo&mode=regist&table=WRITE2&comment=x&color=%23DF0000"), 1);
   EXPECT_EQ(todo.Entries()[0].icon, "");
-  EXPECT_EQ(todo.Entries()[0].comment, "");
+  // An empty comment, or one of blanks and line breaks only, would show
+  // only its colour: refused, nothing added.
+  for (const char* comment : {"", "+", "%0D%0A+%0D%0A", "%81%40"}) {
+    EXPECT_EQ(Run(std::string("system=ToDo&mode=regist&table=WRITE2&comment=") + comment + "&color=%23DF0000"), 0);
+    EXPECT_EQ(todo.Entries().size(), 5u) << comment;
+    EXPECT_EQ(request.error.status, kRefusedStatus);
+    request.error = {};
+  }
   // A long line gets its forced breaks on the way in.
   ASSERT_EQ(Run("mode=regist&table=WRITE1&comment=" + std::string(2500, 'a') + "&color=%23000000"), 1);
   std::string a1001(1001, 'a');
