@@ -22,11 +22,26 @@ std::wstring Wide(std::string_view sjis) {
 }
 
 // The box's answer; 0 when none could be shown (under Wine without a
-// display, the call returns at once without one).
+// display, the call returns at once without one). In front of everything:
+// the stop question must not wait behind the browser that asked it.
 int Box(std::string_view text, UINT buttons) {
   if (g_options.mode == NotifyMode::Console) return 0;
   return MessageBoxW(nullptr, Wide(text).c_str(), Wide(g_options.title).c_str(),
-                     buttons | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+                     buttons | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+// A handle the process can write to or read from: redirected to a file or
+// pipe, or a console it is attached to.
+bool Usable(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Points a standard stream, and the C run-time's stream on it, at the console.
+void ToConsole(DWORD which, std::FILE* stream, const char* device, const char* mode) {
+  if (Usable(which)) return;
+  if (std::freopen(device, mode, stream) == nullptr) return;
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
 // A console shows wide text; a pipe or file takes UTF-8, as on Linux.
@@ -48,8 +63,20 @@ void WriteError(const std::string& program) {
 
 }  // namespace
 
+void UseStartingConsole() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (Usable(STD_INPUT_HANDLE) && Usable(STD_OUTPUT_HANDLE) && Usable(STD_ERROR_HANDLE)) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  ToConsole(STD_INPUT_HANDLE, stdin, "CONIN$", "r");
+  ToConsole(STD_OUTPUT_HANDLE, stdout, "CONOUT$", "w");
+  ToConsole(STD_ERROR_HANDLE, stderr, "CONOUT$", "w");
+}
+
 void ConfigureNotify(const NotifyOptions& options) {
   g_options = options;
+  if (options.mode == NotifyMode::Console) UseStartingConsole();
   // Lines on standard error end in "\n" as on Linux, not "\r\n".
   _setmode(_fileno(stderr), _O_BINARY);
 }

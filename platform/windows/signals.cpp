@@ -36,4 +36,6 @@ void InstallStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool StopSignalled() { return g_stop; }
 
+void RequestStop() { g_stop = true; }
+
 }  // namespace platform

@@ -46,4 +46,7 @@ bool Portal::InSession(const RequestInfo& request, std::string_view session) {
   return pass.CarriesSession(request.cookie, session);
 }
 
-int64_t Portal::RunTimers(int64_t nowMs) { return pass.RunClipboardTimer(nowMs); }
+int64_t Portal::RunTimers(int64_t nowMs) {
+  if (tray.TakeStopRequest()) ConfirmStop();
+  return pass.RunClipboardTimer(nowMs);
+}
