@@ -63,20 +63,43 @@ void WriteError(const std::string& program) {
 
 }  // namespace
 
-void UseStartingConsole() {
+// Attaches to the starting program's console, or with own opens one of the
+// program's own where that has none; false when no console was had.
+bool ConnectConsole(bool own) {
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) return true;
+  if (!own) return false;
+  // The handles the starter redirected stay where they point.
+  HANDLE handles[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                       GetStdHandle(STD_ERROR_HANDLE)};
+  bool usable[3] = {Usable(STD_INPUT_HANDLE), Usable(STD_OUTPUT_HANDLE), Usable(STD_ERROR_HANDLE)};
+  if (!AllocConsole()) return false;
+  const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i)
+    if (usable[i]) SetStdHandle(which[i], handles[i]);
+  return true;
+}
+
+// A console to write to and to take Ctrl+C from.
+void UseConsole(bool own) {
   static bool done = false;
   if (done) return;
   done = true;
-  if (Usable(STD_INPUT_HANDLE) && Usable(STD_OUTPUT_HANDLE) && Usable(STD_ERROR_HANDLE)) return;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!ConnectConsole(own)) return;
   ToConsole(STD_INPUT_HANDLE, stdin, "CONIN$", "r");
   ToConsole(STD_OUTPUT_HANDLE, stdout, "CONOUT$", "w");
   ToConsole(STD_ERROR_HANDLE, stderr, "CONOUT$", "w");
 }
 
+void UseStartingConsole() {
+  if (Usable(STD_INPUT_HANDLE) && Usable(STD_OUTPUT_HANDLE) && Usable(STD_ERROR_HANDLE)) return;
+  UseConsole(false);
+}
+
 void ConfigureNotify(const NotifyOptions& options) {
   g_options = options;
-  if (options.mode == NotifyMode::Console) UseStartingConsole();
+  // Console mode: Ctrl+C must reach the server even when the starter has
+  // no console (a scheduled task, a test): then it gets one of its own.
+  if (options.mode == NotifyMode::Console) UseConsole(true);
   // Lines on standard error end in "\n" as on Linux, not "\r\n".
   _setmode(_fileno(stderr), _O_BINARY);
 }
