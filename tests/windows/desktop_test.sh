@@ -170,7 +170,7 @@ box="$(timeout 30 xdotool search --sync --onlyvisible --name '^quintabelle$' | h
   fail "the bind failure did not show"
 sleep 1
 shoot bind-failure.png
-xdotool windowactivate --sync "$box" key Return
+xdotool windowfocus --sync "$box" key Return
 for _ in $(seq 100); do
   kill -0 "$second_pid" 2>/dev/null || break
   sleep 0.1
@@ -187,7 +187,7 @@ box="$(timeout 20 xdotool search --sync --onlyvisible --name '^quintabelle$' | h
   fail "the stop question did not show"
 sleep 1
 shoot stop-question.png
-xdotool windowactivate --sync "$box" key Return  # Yes is the default button
+xdotool windowfocus --sync "$box" key Return  # Yes is the default button
 wait_server_end 0 "Yes to the stop question"
 [ "$(tail -n 1 "$work/tray.log")" = removed ] || fail "the icon stayed after the stop"
 
@@ -198,7 +198,7 @@ dialog="$(timeout 30 xdotool search --sync --onlyvisible --name '^QuintabelleCon
   fail "the settings dialog did not open"
 sleep 1
 shoot settings-dialog.png
-xdotool windowactivate --sync "$dialog" key Escape
+xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 100); do
   kill -0 "$config_pid" 2>/dev/null || break
   sleep 0.1
