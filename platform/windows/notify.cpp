@@ -63,6 +63,8 @@ void WriteError(const std::string& program) {
 
 }  // namespace
 
+namespace {
+
 // Attaches to the starting program's console, or with own opens one of the
 // program's own where that has none; false when no console was had.
 bool ConnectConsole(bool own) {
@@ -89,6 +91,8 @@ void UseConsole(bool own) {
   ToConsole(STD_OUTPUT_HANDLE, stdout, "CONOUT$", "w");
   ToConsole(STD_ERROR_HANDLE, stderr, "CONOUT$", "w");
 }
+
+}  // namespace
 
 void UseStartingConsole() {
   if (Usable(STD_INPUT_HANDLE) && Usable(STD_OUTPUT_HANDLE) && Usable(STD_ERROR_HANDLE)) return;
