@@ -16,7 +16,13 @@ struct NotifyOptions {
   std::string title;          // the executable's name
 };
 
+// Console mode on Windows also connects the program, which has no console
+// window of its own, to the console it was started from (see below).
 void ConfigureNotify(const NotifyOptions& options);
+// Windows: standard output and error that were not redirected go to the
+// console of the program that started this one, where there is one (its
+// Ctrl+C then reaches this program too). Nothing to do on Linux.
+void UseStartingConsole();
 // Shows a Shift-JIS text with an OK button and waits for it.
 void ShowMessage(std::string_view text);
 // Asks a Shift-JIS question with Yes and No; true for Yes.

@@ -5,5 +5,8 @@ namespace platform {
 
 void InstallStopSignals();
 bool StopSignalled();
+// A stop asked for from inside the process (the end of the desktop
+// session), taken like a signal.
+void RequestStop();
 
 }  // namespace platform

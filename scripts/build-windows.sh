@@ -25,15 +25,19 @@ install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine6
 # nettle has no mingw package: Debian's own source, configured for Windows.
 build_nettle() {
   [ -f "$deps/lib/libnettle.a" ] && return 0
-  if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    echo "build-windows: adding Debian's source lists"
-    as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  if ! grep -rqs '^Types:.*deb-src\|^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    # The machine's own sources as source entries: the same mirror or
+    # proxy that its binary packages come from.
+    echo "build-windows: adding source entries for the configured package sources"
+    local list sources
+    list="$(bash "$repo/scripts/deb-src-lists.sh" list)"
+    sources="$(bash "$repo/scripts/deb-src-lists.sh" sources)"
+    if [ -z "$list$sources" ]; then
+      echo "build-windows: no package sources configured in /etc/apt" >&2
+      return 1
+    fi
+    if [ -n "$list" ]; then as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.list <<<"$list" >/dev/null; fi
+    if [ -n "$sources" ]; then as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.sources <<<"$sources" >/dev/null; fi
     apt_get update
   fi
   local work

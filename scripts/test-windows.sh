@@ -12,10 +12,21 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 skips="$repo/tests/windows_skips.txt"
 export QB_WINEPREFIX="$repo/build-windows/wineprefix"
-export WINEPREFIX="$QB_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$QB_WINEPREFIX"
+# The locale (also for the integration tests' own Wine), quiet output, no
+# Mono or Gecko; qb_wine_prefix.
+# shellcheck source=scripts/wine-prefix.sh
+source "$repo/scripts/wine-prefix.sh"
 status=0
 
 bash "$repo/scripts/build-windows.sh" || exit 1
+
+# The desktop test's virtual display, clicks and screenshots, and the
+# Japanese font of the Wine prefixes.
+PACKAGES_WHO=test-windows
+# shellcheck source=scripts/packages.sh
+source "$repo/scripts/packages.sh"
+install_missing xvfb xauth xdotool imagemagick fonts-noto-cjk || exit 1
 
 # The programs as shipped: unpacked from the zip.
 unpacked="$repo/build-windows/unpacked"
@@ -26,10 +37,7 @@ mkdir -p "$unpacked"
 # A prefix of our own, made once, and one Wine server with its services
 # for the whole run. They start here with no output of ours: a service
 # started by a test would hold that test's output open for ever.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "test-windows: making the Wine prefix"
-  wineboot -i </dev/null >/dev/null 2>&1
-fi
+qb_wine_prefix
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1
 
@@ -50,6 +58,11 @@ skipped unit >/dev/null  # left out of the build; printed here too
 # when two start at once) gets one more run.
 ctest --test-dir "$repo/build-windows" -L unit -j2 --output-on-failure --repeat until-pass:2 \
   ${unit_skips:+-E "^($unit_skips)\$"} || status=1
+
+echo "=== the Windows server on a desktop (Wine, virtual display)"
+QUINTABELLE_BIN="$unpacked/quintabelle/quintabelle.exe" \
+  QUINTABELLE_CONFIG_BIN="$unpacked/quintabelle/quintabelle-config.exe" \
+  ctest --test-dir "$repo/build-windows" -L desktop --output-on-failure || status=1
 
 echo "=== integration tests against the Windows programs (Wine)"
 integration_skips="$(skipped integration | sed 's/\./\\./g; s/\*/.*/g' | paste -sd'|')"

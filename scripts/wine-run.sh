@@ -5,7 +5,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${QB_WINEPREFIX:-$repo/build-windows/wineprefix}"
-# Quiet, and no offer to install Mono or Gecko into the prefix.
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The locale, quiet output and no Mono or Gecko.
+# shellcheck source=scripts/wine-prefix.sh
+source "$repo/scripts/wine-prefix.sh"
 exec wine "$@"

@@ -11,10 +11,12 @@ int main(int argc, char** argv) {
   AppOptions options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
+    platform::UseStartingConsole();
     std::fprintf(stderr, "quintabelle: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
   if (options.help) {
+    platform::UseStartingConsole();
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -65,6 +65,8 @@ std::vector<std::string> DialogArgs(const char* kind, std::string_view text) {
 
 void ConfigureNotify(const NotifyOptions& options) { g_options = options; }
 
+void UseStartingConsole() {}
+
 void ShowMessage(std::string_view text) {
   if (UseDialog() && RunZenity(DialogArgs("--warning", text)) >= 0) return;
   std::string line = g_options.title + ": " + ForTerminal(text) + "\n";

@@ -24,4 +24,6 @@ void InstallStopSignals() {
 
 bool StopSignalled() { return g_stop != 0; }
 
+void RequestStop() { g_stop = 1; }
+
 }  // namespace platform

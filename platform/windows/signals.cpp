@@ -32,8 +32,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void InstallStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void InstallStopSignals() {
+  // A Windows-subsystem program starts with Ctrl+C ignored: take it again,
+  // for a console the program was started from (--notify console).
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
 
 bool StopSignalled() { return g_stop; }
+
+void RequestStop() { g_stop = true; }
 
 }  // namespace platform

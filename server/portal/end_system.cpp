@@ -18,6 +18,8 @@ constexpr char kEndedPage[] =
     "<p>もう一度使うときは、Quintabelleを起動してからポータルのページを開き直してください。</p>\r\n"
     "</body></html>\r\n";
 
+constexpr char kStopQuestion[] = "Quintabelleを終了しますか？";
+
 }  // namespace
 
 void Portal::WriteEndSystemLink(std::string& out, const std::string& pageName) {
@@ -25,7 +27,7 @@ void Portal::WriteEndSystemLink(std::string& out, const std::string& pageName) {
 }
 
 int Portal::HandleEndSystem(RequestInfo& request) {
-  if (platform::AskYesNo("Quintabelleを終了しますか？")) {
+  if (platform::AskYesNo(kStopQuestion)) {
     quitRequested = 1;
     PublishGeneratedPage(request, kEndedPage);
     return 0;
@@ -33,4 +35,8 @@ int Portal::HandleEndSystem(RequestInfo& request) {
   // Back to the page's own address, so a reload does not ask again.
   request.redirectToPage = true;
   return 0;
+}
+
+void Portal::ConfirmStop() {
+  if (platform::AskYesNo(kStopQuestion)) quitRequested = 1;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/tray.h"
 #include "server/calendar/cale_system.h"
 #include "server/calendar/week_system.h"
 #include "server/core/page_template.h"
@@ -51,6 +52,9 @@ class Portal final : public Site, public TagBlocks {
   // answers with the page that says Quintabelle has ended, on No with the
   // redirect to the page itself.
   int HandleEndSystem(RequestInfo& request);
+  // The notification icon's stop: the same question, and on Yes the same
+  // stop, asked on the server's thread between requests.
+  void ConfirmStop();
   // Every diary day, ToDo entry and memo, for the search.
   void VisitSearchTexts(const search::TextVisitor& visit);
 
@@ -59,6 +63,8 @@ class Portal final : public Site, public TagBlocks {
   CustomTagTable tags;
   int tagCount = 0;
   int quitRequested = 0;
+  // Shown while the server serves (PortalApp); RunTimers takes its stop.
+  platform::TrayIcon tray;
   ToDoSystem todo;
   PassSystem pass;
   MemoSystem memo;

@@ -91,8 +91,12 @@ int PortalApp::Start() {
     case platform::ListenError::Listen:
       return Fail("予期しない通信エラーが発生しました。\nQuintabelleは終了します。");
   }
+  // The icon shows the address; its menu opens the portal or stops.
+  std::string address = "http://localhost:" + std::to_string(port) + "/";
+  portal.tray.Show({"Quintabelle - " + address, address, "ポータルを開く", "Quintabelleを終了"});
   HttpServer server(portal, settingsPath);
   bool served = server.Run(listener);
+  portal.tray.Hide();
   // A copied password does not outlive the server on the clipboard.
   portal.pass.ForgetClipboard();
   if (!served) return Fail("接続時にエラーが発生しました。\nQuintabelleは終了します。");

@@ -48,4 +48,7 @@ bool Portal::InSession(const RequestInfo& request, std::string_view session) {
 
 bool Portal::SessionOpen(std::string_view session) { return pass.SessionOpen(session); }
 
-int64_t Portal::RunTimers(int64_t nowMs) { return pass.RunClipboardTimer(nowMs); }
+int64_t Portal::RunTimers(int64_t nowMs) {
+  if (tray.TakeStopRequest()) ConfirmStop();
+  return pass.RunClipboardTimer(nowMs);
+}
