@@ -274,3 +274,39 @@ TEST_F(InstalledProgram, BothProgramsPrintTheVersion) {
 
 }  // namespace
 }  // namespace qbtest
+
+namespace qbtest {
+namespace {
+
+// --open hands the portal's address to the desktop's opener, here a stand-in
+// xdg-open that notes its argument; a second start of the same instance
+// opens the running server's address instead of serving.
+TEST(OpenOption, OpensTheAddressOnceServingAndAgainFromASecondStart) {
+  if (ServerUnderWine()) GTEST_SKIP() << "Windows opens the address through the shell";
+  TempFolder portal;
+  int port = FreePort();
+  portal.Write("Quintabelle.ini", SettingsText(portal.Path(), port));
+  portal.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>\"$(dirname \"$0\")/opened\"\n");
+  ::chmod(portal.In("bin/xdg-open").c_str(), 0755);
+  std::vector<std::string> env = {"PATH=" + portal.In("bin") + ":/usr/bin:/bin", "XDG_RUNTIME_DIR=" + portal.Path()};
+  std::vector<std::string> args = {ServerBinary(), "--settings", portal.In("Quintabelle.ini"), "--notify", "console",
+                                   "--instance", "qb-open-" + std::to_string(::getpid()), "--open"};
+  std::string address = "http://localhost:" + std::to_string(port) + "/\n";
+
+  Program first;
+  ASSERT_TRUE(first.Start(args, env, portal.Path()));
+  ASSERT_TRUE(AppearsWithin(portal.In("bin/opened"), 10000)) << first.Stderr();
+  SleepMs(100);
+  EXPECT_EQ(portal.Read("bin/opened"), address);
+  EXPECT_NE(Get(port, "/"), "");
+
+  Program second;
+  ASSERT_TRUE(second.Start(args, env, portal.Path()));
+  EXPECT_EQ(second.Wait(10000), 0);
+  for (int i = 0; i < 100 && portal.Read("bin/opened") == address; ++i) SleepMs(20);
+  EXPECT_EQ(portal.Read("bin/opened"), address + address);
+  first.Stop();
+}
+
+}  // namespace
+}  // namespace qbtest
