@@ -33,7 +33,8 @@ linux="$repo/packaging/linux"
 
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
-root="$stage/root"
+# dpkg-shlibdeps looks for the package's files where Debian's tools put them.
+root="$stage/src/debian/quintabelle"
 cmake --install "$build_dir" --prefix "$root/usr" --strip >/dev/null
 # The linker's notes and comments carry nothing a user needs.
 strip --remove-section=.comment --remove-section=.note "$root/usr/bin/quintabelle" \

@@ -40,10 +40,10 @@ deb="$repo/dist/quintabelle_${version}_$(dpkg --print-architecture).deb"
 check "the package is named after the version" test -f "$deb"
 
 # Tags kept, each for its reason (see the README's "Debian package"):
-#  initial-upload-closes-no-bugs: the package is not uploaded to Debian,
-#   so there is no bug of an upload to close.
+#  national-encoding: the starter portal's pages are Shift-JIS, as every
+#   page of the system is; the server converts no character set.
 lintian_run() {
-  lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb"
+  lintian --fail-on error,warning --suppress-tags national-encoding "$deb"
 }
 check "lintian finds no error or warning" lintian_run
 
