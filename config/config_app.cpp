@@ -6,6 +6,7 @@
 #include "platform/charset.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/settings_place.h"
 
 namespace {
 
@@ -18,12 +19,21 @@ constexpr int kDefaultPort = 80;
 // server's own folder, "exe".
 std::string PortalValue(const std::string& folder) { return folder.empty() ? "exe" : folder; }
 
+platform::SettingsPlace SettingsPlaceOf(const ConfigPlaces& places) {
+  return {places.settingsPath, places.perUser, places.defaultPortalFolder};
+}
+
 std::string WriteSettings(const ConfigPlaces& places, const ConfigChange& change) {
   std::vector<platform::ProfileEntry> entries;
   if (change.portalFolder)
     entries.push_back({kPortalKey, PortalValue(*change.portalFolder)});
   if (change.port) entries.push_back({kPortKey, std::to_string(*change.port)});
   if (entries.empty()) return std::string();
+  // A first per-user file carries what the server's first start would
+  // write, so the starter portal's tags work.
+  if (places.perUser && !platform::Exists(places.settingsPath) &&
+      !platform::WriteDefaultSettings(SettingsPlaceOf(places), platform::StarterFolder(places.exeFolder)))
+    return "Could not write the settings file " + platform::Utf8FormOf(places.settingsPath) + ".";
   if (platform::WriteProfileStrings(places.settingsPath, kSection, entries)) return std::string();
   return "Could not write the settings file " + platform::Utf8FormOf(places.settingsPath) + ".";
 }
@@ -57,13 +67,14 @@ bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::st
   }
   places.exeFolder = self.substr(0, self.find_last_of('/') + 1);
   places.serverPath = places.exeFolder + kServerFileName;
-  if (settingsOption.empty()) {
-    places.settingsPath = places.exeFolder + "Quintabelle.ini";
-  } else {
-    places.settingsPath = platform::ProgramFormOf(settingsOption);
-    // The server may start in any folder: it must find the same file.
-    places.settingsArgument = AbsolutePath(places.settingsPath);
-  }
+  // The server finds the same file by the same rule; a file named here
+  // is passed to it, as it may start in any folder.
+  platform::SettingsPlace place = platform::FindSettingsPlace(
+      settingsOption.empty() ? std::string() : platform::ProgramFormOf(settingsOption), places.exeFolder);
+  places.settingsPath = place.settingsPath;
+  places.perUser = place.perUser;
+  places.defaultPortalFolder = place.portalFolder;
+  if (!settingsOption.empty()) places.settingsArgument = AbsolutePath(places.settingsPath);
   std::string folder = AutostartFolder();
   if (!folder.empty()) places.autostartPath = folder + "/" + kAutostartFileName;
   places.autostartExisted = !places.autostartPath.empty() && platform::Exists(places.autostartPath);
@@ -72,8 +83,12 @@ bool FindPlaces(const std::string& settingsOption, ConfigPlaces& places, std::st
 
 ConfigValues ReadValues(const ConfigPlaces& places) {
   ConfigValues values;
-  values.portalFolder = platform::ReadProfileString(places.settingsPath, kSection, kPortalKey, "");
-  values.port = platform::ReadProfileInt(places.settingsPath, kSection, kPortKey, kDefaultPort);
+  // A per-user file not written yet: what the server will write.
+  bool starter = places.perUser && !platform::Exists(places.settingsPath);
+  values.portalFolder = platform::ReadProfileString(places.settingsPath, kSection, kPortalKey,
+                                                    starter ? places.defaultPortalFolder : "");
+  values.port = platform::ReadProfileInt(places.settingsPath, kSection, kPortKey,
+                                         starter ? platform::kStarterPort : kDefaultPort);
   values.startAtLogon = places.autostartExisted;
   return values;
 }

@@ -12,6 +12,10 @@ struct ConfigPlaces {
   std::string exeFolder;         // the tool's folder, ending in "/"
   std::string serverPath;        // the server beside the tool
   std::string settingsPath;      // the file read and written
+  // An installed tool's per-user file: a missing one starts from the
+  // defaults the server writes at its first start (settings_place.h).
+  bool perUser = false;
+  std::string defaultPortalFolder;  // per user: ~/Quintabelle
   std::string settingsArgument;  // absolute path for the server's --settings; empty: its default
   std::string autostartPath;     // empty when no folder for it can be found
   bool autostartExisted = false;  // an entry was there when the tool started

@@ -2,12 +2,15 @@
 
 const char kConfigUsage[] =
     "usage: quintabelle-config [--settings FILE] [--port N] [--portal-dir DIR] [--startup on|off]\n"
+    "                          [--version]\n"
     "Without --port, --portal-dir and --startup it opens the settings dialog (a display is\n"
     "needed). A missing option keeps the current value.\n"
-    "  --settings FILE    settings file (default: Quintabelle.ini beside the program)\n"
+    "  --settings FILE    settings file (default: Quintabelle.ini beside the program,\n"
+    "                     or ~/.config/quintabelle/ for an installed program)\n"
     "  --port N           the server's TCP port, 1 to 65535\n"
     "  --portal-dir DIR   the portal folder; empty: the server's own folder (exe)\n"
-    "  --startup on|off   start the server when you log on\n";
+    "  --startup on|off   start the server when you log on\n"
+    "  --version          prints the version\n";
 
 bool ParseConfigOptions(int argc, const char* const* argv, ConfigOptions& options,
                         std::string& error) {
@@ -15,6 +18,10 @@ bool ParseConfigOptions(int argc, const char* const* argv, ConfigOptions& option
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (i + 1 >= argc) {

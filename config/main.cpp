@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     std::fputs(kConfigUsage, stdout);
     return 0;
   }
+  if (options.version) {
+    std::puts("quintabelle-config " QB_VERSION);
+    return 0;
+  }
   ConfigPlaces places;
   if (!FindPlaces(options.settingsPath, places, error)) {
     Complain(error);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds both programs for 64-bit Windows with mingw-w64 and writes
-# dist/quintabelle-windows-x64.zip. Installs what it needs on Debian and
+# dist/quintabelle-VERSION-windows-x64.zip. Installs what it needs on Debian and
 # builds nettle (from Debian's source package) and GoogleTest (from
 # /usr/src/googletest) for Windows once; they are kept in
 # build-windows/deps, so later runs only build the programs.
@@ -100,6 +100,7 @@ mkdir -p "$pack/demo/QuintabelleData/Icon"
 cp "$repo/demo/icons/"* "$pack/demo/QuintabelleData/Icon/"
 sed -e 's/^MY_PORTAL_DIR=.*/MY_PORTAL_DIR=demo/' -e 's/\r\{0,1\}$/\r/' "$repo/demo/Quintabelle.ini" >"$pack/Quintabelle.ini"
 mkdir -p "$dist"
-rm -f "$dist/quintabelle-windows-x64.zip"
-(cd "$stage" && zip -qr "$dist/quintabelle-windows-x64.zip" quintabelle)
-echo "build-windows: wrote $dist/quintabelle-windows-x64.zip"
+zip_name="quintabelle-$(sed -n 's/^project(Quintabelle VERSION \([^ )]*\).*/\1/p' "$repo/CMakeLists.txt")-windows-x64.zip"
+rm -f "$dist/$zip_name"
+(cd "$stage" && zip -qr "$dist/$zip_name" quintabelle)
+echo "build-windows: wrote $dist/$zip_name"

@@ -32,7 +32,8 @@ install_missing xvfb xauth xdotool imagemagick fonts-noto-cjk || exit 1
 unpacked="$repo/build-windows/unpacked"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
-(cd "$unpacked" && unzip -q "$repo/dist/quintabelle-windows-x64.zip") || exit 1
+zip_name="quintabelle-$(sed -n 's/^project(Quintabelle VERSION \([^ )]*\).*/\1/p' "$repo/CMakeLists.txt")-windows-x64.zip"
+(cd "$unpacked" && unzip -q "$repo/dist/$zip_name") || exit 1
 
 # A prefix of our own, made once, and one Wine server with its services
 # for the whole run. They start here with no output of ours: a service

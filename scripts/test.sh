@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: unit and integration tests (also once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer), each fuzz target
-# for 20 s, the end-to-end tests in headless Chromium, and the Windows
-# build's tests under Wine.
+# for 20 s, the end-to-end tests in headless Chromium, the Debian package
+# (lintian, and installed and started as a user), and the Windows build's
+# tests under Wine.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,6 +36,8 @@ step ctest-sanitizers env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 # The libFuzzer targets (clang): each one a test of the closing count.
 step ctest-fuzz bash "$repo/scripts/fuzz.sh" 20
 step e2e env QUINTABELLE_BIN="$repo/build/quintabelle" node --test "$repo/tests/e2e/"
+# The Debian package: lintian, then installed, used and removed.
+step package bash "$repo/scripts/test-package.sh"
 # The Windows build, cross-compiled and run under Wine.
 step ctest-windows bash "$repo/scripts/test-windows.sh"
 
@@ -54,6 +57,11 @@ e2e_pass="$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -
 e2e_fail="$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | awk '{print $3}' | tail -n 1)"
 passed=$((passed + ${e2e_pass:-0}))
 failed=$((failed + ${e2e_fail:-0}))
+package_line="$(grep -E '^package: [0-9]+ passed, [0-9]+ failed' "$logs/package.log" | tail -n 1)"
+package_pass="$(sed -nE 's/^package: ([0-9]+) passed.*/\1/p' <<<"$package_line")"
+package_fail="$(sed -nE 's/.* ([0-9]+) failed$/\1/p' <<<"$package_line")"
+passed=$((passed + ${package_pass:-0}))
+failed=$((failed + ${package_fail:-0}))
 if [ "${#failed_steps[@]}" -gt 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
 
 echo

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (options.version) {
+    std::puts("quintabelle " QB_VERSION);
+    return 0;
+  }
   // Message boxes carry the program's file name without extension as title.
   std::string title = platform::ExecutablePath();
   title = title.substr(title.find_last_of('/') + 1);

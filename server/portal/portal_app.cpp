@@ -1,14 +1,19 @@
 // Start-up in its fixed order, and the end of the program.
 #include "server/portal/portal_app.h"
 
+#include <cstdio>
+
+#include "platform/browser.h"
 #include "platform/charset.h"
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "platform/profile.h"
+#include "platform/settings_place.h"
 #include "platform/signals.h"
 #include "platform/socket.h"
 #include "server/core/sjis.h"
 #include "server/http/http_server.h"
+#include "server/portal/starter_portal.h"
 
 namespace {
 
@@ -51,18 +56,46 @@ std::string NoPortalFolder(const std::string& folder) {
          "」に移動できません。フォルダがあるか、設定ファイルの MY_PORTAL_DIR を確かめてください。\nQuintabelleは終了します。";
 }
 
+// The first start of an installed program says where its files went and
+// what to open: it may have been started from a menu or a terminal with
+// nothing else to tell the user.
+void SayFirstStart(const platform::SettingsPlace& place) {
+  std::printf("quintabelle: wrote the settings file %s\n", platform::Utf8FormOf(place.settingsPath).c_str());
+  std::printf("quintabelle: your portal folder is %s\n", platform::Utf8FormOf(place.portalFolder).c_str());
+  std::printf("quintabelle: open http://localhost:%d/ in a browser on this computer\n", platform::kStarterPort);
+  std::fflush(stdout);
+}
+
+// The settings of an installed program are the user's own: the first
+// start writes them with the defaults. False when they cannot be written.
+bool PrepareUserSettings(const platform::SettingsPlace& place, const std::string& exeFolder) {
+  if (!place.perUser || platform::Exists(place.settingsPath)) return true;
+  if (!platform::WriteDefaultSettings(place, platform::StarterFolder(exeFolder))) return false;
+  SayFirstStart(place);
+  return true;
+}
+
+void OpenPortal(int port) { platform::OpenInBrowser("http://localhost:" + std::to_string(port) + "/"); }
+
 }  // namespace
 
 int PortalApp::Start() {
   platform::InstallStopSignals();
   if (!platform::StartSockets()) return Fail("Windows ソケットの初期化に失敗しました。");
 
-  // A second server ends at once and says nothing; the first keeps serving.
-  if (!instanceMutex.Acquire(options_.instance)) return 0;
-
   exeFolder = FolderOf(platform::ExecutablePath());
-  settingsPath = options_.settingsPath.empty() ? exeFolder + "Quintabelle.ini"
-                                               : options_.settingsPath;
+  platform::SettingsPlace place = platform::FindSettingsPlace(options_.settingsPath, exeFolder);
+  // A second server ends at once and says nothing; the first keeps serving.
+  // Asked to open the portal (a menu entry chosen again), it opens the
+  // first one's.
+  if (!instanceMutex.Acquire(options_.instance)) {
+    if (options_.open)
+      OpenPortal(platform::ReadProfileInt(place.settingsPath, "SYSTEM", "HTTP_PORT", kDefaultPort));
+    return 0;
+  }
+  settingsPath = place.settingsPath;
+  if (!PrepareUserSettings(place, exeFolder))
+    return Fail("設定ファイル(" + settingsPath + ")を作成できません\r\nQuintabelleは終了します。");
   if (!platform::IsRegularFile(settingsPath))
     return Fail("設定ファイル(Quintabelle.ini)が見つかりません\r\nQuintabelleは終了します。");
   // The settings path must survive the change of folder below.
@@ -71,6 +104,10 @@ int PortalApp::Start() {
   portalFolder = platform::ReadProfileString(settingsPath, "SYSTEM", "MY_PORTAL_DIR", "");
   // Without the setting the server serves from where it stands.
   std::string folder = sjis::EqualsNoCase(portalFolder, "exe") ? exeFolder : portalFolder;
+  // The default portal folder of an installed program starts as the
+  // starter portal; one that exists is the user's and stays as it is.
+  if (place.perUser && folder == place.portalFolder && !platform::Exists(folder))
+    MakeStarterPortal(platform::StarterFolder(exeFolder) + "portal", folder);
   if (!folder.empty() && !platform::ChangeDirectory(folder)) return Fail(NoPortalFolder(folder));
   int port = platform::ReadProfileInt(settingsPath, "SYSTEM", "HTTP_PORT", kDefaultPort);
 
@@ -94,6 +131,7 @@ int PortalApp::Start() {
   // The icon shows the address; its menu opens the portal or stops.
   std::string address = "http://localhost:" + std::to_string(port) + "/";
   portal.tray.Show({"Quintabelle - " + address, address, "ポータルを開く", "Quintabelleを終了"});
+  if (options_.open) OpenPortal(port);
   HttpServer server(portal, settingsPath);
   bool served = server.Run(listener);
   portal.tray.Hide();

@@ -25,6 +25,16 @@ TEST(Options, CommandLine) {
   EXPECT_EQ(defaults.instance, "Quintabelle");
   EXPECT_TRUE(defaults.answer);
   EXPECT_EQ(defaults.notify, platform::NotifyMode::Auto);
+  EXPECT_FALSE(defaults.open);
+  EXPECT_FALSE(defaults.version);
+
+  // The flags take no value: the option after them is read as one.
+  AppOptions flags;
+  const char* withFlags[] = {"quintabelle", "--open", "--instance", "t2", "--version"};
+  ASSERT_TRUE(ParseOptions(5, withFlags, flags, error)) << error;
+  EXPECT_TRUE(flags.open);
+  EXPECT_TRUE(flags.version);
+  EXPECT_EQ(flags.instance, "t2");
 
   const std::vector<std::vector<const char*>> bad = {
       {"q", "--notify", "popup"}, {"q", "--answer", "maybe"}, {"q", "--settings"},
