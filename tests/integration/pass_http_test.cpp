@@ -340,33 +340,36 @@ TEST_F(PassClipboardTest, ADesktopClipboardIsClearedOnlyWhileItHoldsTheCopy) {
   EXPECT_EQ(portal.Read("board.txt"), "copied later");
 }
 
-TEST_F(PassClipboardTest, ACopyThatReachesNoClipboardIsAFailureThatSaysWhatToInstall) {
-  portal.Write("bin/refuse", "#!/bin/sh\ncat >/dev/null\nexit 1\n");
-  ASSERT_EQ(chmod((portal.Path() + "/bin/refuse").c_str(), 0755), 0);
-  const struct {
-    const char* why;
-    std::string command;
-    std::vector<std::string> environment;
-  } cases[] = {
-      {"no desktop helper", "", {"DISPLAY=", "WAYLAND_DISPLAY="}},
-      {"the helper fails", portal.Path() + "/bin/refuse", {}},
-  };
-  for (const auto& c : cases) {
-    ServerOptions options;
-    options.clipboardCommand = c.command;
-    options.environment = c.environment;
+// A copy that reached no clipboard is answered as the failure it is, with
+// the page that says what to install.
+class FailedCopyTest : public PassClipboardTest {
+ protected:
+  void ExpectCopyFails(const ServerOptions& options) {
     Start(options);
     std::string token = Login("open-sesame");
-    ASSERT_EQ(token.size(), 100u) << c.why;
+    ASSERT_EQ(token.size(), 100u);
     std::string hash = CreateMailItem(token);
-    ASSERT_EQ(hash.size(), 8u) << c.why;
+    ASSERT_EQ(hash.size(), 8u);
     Answer answer = Split(Copy("pass", hash, token));
-    EXPECT_EQ(answer.status, "HTTP/1.0 500 Internal Server Error") << c.why;
-    EXPECT_EQ(answer.headers["Content-Length"], std::to_string(answer.body.size())) << c.why;
+    EXPECT_EQ(answer.status, "HTTP/1.0 500 Internal Server Error");
+    EXPECT_EQ(answer.headers["Content-Length"], std::to_string(answer.body.size()));
     for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command"})
-      EXPECT_NE(answer.body.find(part), std::string::npos) << c.why << ": " << part;
-    server.Stop();
+      EXPECT_NE(answer.body.find(part), std::string::npos) << part;
   }
+};
+
+TEST_F(FailedCopyTest, NoDesktopHelper) {
+  ServerOptions options;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  ExpectCopyFails(options);
+}
+
+TEST_F(FailedCopyTest, TheHelperFails) {
+  portal.Write("bin/refuse", "#!/bin/sh\ncat >/dev/null\nexit 1\n");
+  ASSERT_EQ(chmod((portal.Path() + "/bin/refuse").c_str(), 0755), 0);
+  ServerOptions options;
+  options.clipboardCommand = portal.Path() + "/bin/refuse";
+  ExpectCopyFails(options);
 }
 
 // A clipboard helper that hangs holds up no other answer: the copy and the

@@ -771,7 +771,8 @@ TEST_F(PassManagerTest, TheClipboardIsClearedAfterTheSetDelay) {
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
   monotonic = 20000;
   ASSERT_EQ(Get(copy), 1);  // counted again from the later copy
-  EXPECT_EQ(Settle(pass, 31000), 19000);
+  EXPECT_EQ(Settle(pass, 20000), 30000);
+  EXPECT_EQ(pass.RunClipboardTimer(31000), 19000);
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
   EXPECT_EQ(Settle(pass, 50000), -1);
   EXPECT_EQ(portal.Read("clip.txt"), "");
@@ -790,7 +791,8 @@ TEST_F(PassManagerTest, TheClipboardIsClearedAfterTheSetDelay) {
   ASSERT_TRUE(pass.StartSession());
   cookie = "acc=" + pass.TakeSessionCookie();
   ASSERT_EQ(Get(copy), 1);
-  EXPECT_EQ(Settle(pass, monotonic + 1000000), -1);
+  EXPECT_EQ(Settle(pass, monotonic), -1);
+  EXPECT_EQ(pass.RunClipboardTimer(monotonic + 1000000), -1);
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
 }
 
