@@ -45,8 +45,8 @@ int PassSystem::CopyToClipboard(const std::string& params, RequestInfo& request)
   // The copy runs on while other requests are served; this answer waits for
   // it and becomes "no content" when it succeeds.
   if (PutClipboardText(text)) copyToTell_ = copyNumber_;
-  // Nothing reached a clipboard: the page says so and what to install,
-  // with the way back to the item.
+  // The answer when nothing reached a clipboard: the page says so and what
+  // to install, with the way back to the item.
   std::string back = "\r\n<p><a href=\"./" + EscapeHtml(ReturnPageName(request)) +
                      "?system=Pass&mode=PreviewItems&dir=" + EscapeHtml(folder->id) + "#" + EscapeHtml(item->Hash) +
                      "\">アイテムの一覧に戻る</a></p>";
