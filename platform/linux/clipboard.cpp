@@ -1,6 +1,12 @@
 #include "platform/clipboard.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,8 @@ namespace {
 
 // A helper that has not taken the text by then is given up on.
 constexpr int kHelperTimeoutMs = 3000;
+// A copy or clearing under way is ended after this, whatever helpers it ran.
+constexpr int kTaskLimitMs = kHelperTimeoutMs;
 
 // The programs of one desktop clipboard: the one that takes text on its
 // input, the one that reads it back, and the one that empties it (empty:
@@ -55,6 +63,30 @@ const ClipboardHelper* DesktopHelper() {
   return nullptr;
 }
 
+// Runs work in a child process, the leader of a process group of its own
+// so that ending it ends the helpers it started too. The child keeps no
+// descriptor of the server's: a connection or the listener held open by a
+// hung helper would outlive the server's closing them. The child's id, or
+// 0 when it could not be started.
+pid_t StartChild(const std::function<bool()>& work) {
+  pid_t child = ::fork();
+  if (child < 0) return 0;
+  if (child > 0) {
+    ::setpgid(child, child);  // also here, so that no kill comes before it
+    return child;
+  }
+  ::setpgid(0, 0);
+  ::close_range(3, ~0U, 0);
+  // The server's stop signals are not the child's business.
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGHUP, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::_exit(work() ? 0 : 1);
+}
+
 }  // namespace
 
 bool SetClipboardText(std::string_view text, std::string_view command) {
@@ -75,6 +107,51 @@ bool ClearClipboardText(std::string_view text, std::string_view command) {
   WipeString(held);
   if (!same) return read;
   return RunWithInput(helper->clear.empty() ? helper->copy : helper->clear, "", kHelperTimeoutMs);
+}
+
+bool ClipboardTask::StartCopy(std::string_view text, std::string_view command, int64_t nowMs) {
+  End();
+  child_ = StartChild([&] { return SetClipboardText(text, command); });
+  state_ = child_ != 0 ? State::Running : State::Failed;
+  deadlineMs_ = nowMs + kTaskLimitMs;
+  return child_ != 0;
+}
+
+bool ClipboardTask::StartClear(std::string_view text, std::string_view command, int64_t nowMs) {
+  End();
+  child_ = StartChild([&] { return ClearClipboardText(text, command); });
+  state_ = child_ != 0 ? State::Running : State::Failed;
+  deadlineMs_ = nowMs + kTaskLimitMs;
+  return child_ != 0;
+}
+
+ClipboardTask::State ClipboardTask::Check(int64_t nowMs) {
+  if (child_ != 0) {
+    int status = 0;
+    pid_t done = ::waitpid(static_cast<pid_t>(child_), &status, WNOHANG);
+    if (done == child_ || (done < 0 && errno == ECHILD)) {
+      bool ok = done == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      child_ = 0;
+      state_ = ok ? State::Succeeded : State::Failed;
+    } else if (nowMs >= deadlineMs_) {
+      End();
+    }
+  }
+  State told = state_;
+  if (told != State::Running) state_ = State::Idle;
+  return told;
+}
+
+void ClipboardTask::End() {
+  if (child_ == 0) return;
+  auto child = static_cast<pid_t>(child_);
+  // The whole group: a helper hung on its input goes with the child.
+  ::kill(-child, SIGKILL);
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  child_ = 0;
+  state_ = State::Failed;
 }
 
 }  // namespace platform

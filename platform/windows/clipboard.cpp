@@ -94,4 +94,27 @@ bool ClearClipboardText(std::string_view text, std::string_view command) {
   return ok;
 }
 
+// The system's clipboard takes no helper that could hang (opening it is
+// given up after a moment): the task is done when it starts.
+bool ClipboardTask::StartCopy(std::string_view text, std::string_view command, int64_t nowMs) {
+  (void)nowMs;
+  state_ = SetClipboardText(text, command) ? State::Succeeded : State::Failed;
+  return true;
+}
+
+bool ClipboardTask::StartClear(std::string_view text, std::string_view command, int64_t nowMs) {
+  (void)nowMs;
+  state_ = ClearClipboardText(text, command) ? State::Succeeded : State::Failed;
+  return true;
+}
+
+ClipboardTask::State ClipboardTask::Check(int64_t nowMs) {
+  (void)nowMs;
+  State told = state_;
+  state_ = State::Idle;
+  return told;
+}
+
+void ClipboardTask::End() {}
+
 }  // namespace platform

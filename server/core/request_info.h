@@ -61,6 +61,9 @@ struct RequestInfo {
   // goes only to a GET of "tmp" that the site finds in that session.
   // Empty: to the next GET of "tmp", whoever sends it.
   std::string pageSession;
+  // The generated page tells of a failure (nothing was copied): it is
+  // answered as one, with status 500.
+  bool pageTellsFailure = false;
 
   // Sets filePath, cut to its capacity.
   void SetFilePath(std::string_view path);

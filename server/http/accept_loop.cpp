@@ -10,6 +10,7 @@
 #include "platform/signals.h"
 #include "server/core/wipe.h"
 #include "server/http/http_server.h"
+#include "server/http/response.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ bool HttpServer::Run(platform::Socket& listener) {
     // requests, and the wait ends when the next one is due.
     int64_t due = site_.RunTimers(now);
     if (due >= 0) wait = std::min(wait, due);
-    for (const Connection& c : connections_) {
-      waits_.push_back({c.socket.Fd(), c.answering, false});
+    for (Connection& c : connections_) {
+      // An answer that waits for a module's work is not sent yet; the
+      // timers' wait ends when that work is looked at again.
+      bool held = !AnswerReady(c);
+      waits_.push_back({held ? platform::kNoSocket : c.socket.Fd(), c.answering, false});
       wait = std::min(wait, std::max<int64_t>(0, c.deadlineMs - now));
     }
     if (!platform::WaitReady(waits_, static_cast<int>(wait))) continue;
@@ -188,7 +192,26 @@ bool HttpServer::StartAnswer(Connection& c, int64_t now) {
       if (other.deadlineMs != 0) other.deadlineMs += spent;
   now += spent;
   c.deadlineMs = now + kSendStallMs;
+  c.waitingFor = site_.TakeWaitingAnswer();
+  if (!AnswerReady(c)) return true;
   return Send(c, now);
+}
+
+bool HttpServer::AnswerReady(Connection& c) {
+  if (c.waitingFor == 0) return true;
+  int outcome = site_.WaitingOutcome(c.waitingFor);
+  if (outcome < 0) return false;
+  c.waitingFor = 0;
+  if (outcome > 0) {
+    // The page built for a failure is not needed.
+    if (c.answer.wipeBody)
+      WipeString(c.answer.body);
+    else
+      Reuse(c.answer.body);
+    c.answer = Outgoing();
+    NoContentAnswer(c.answer);
+  }
+  return true;
 }
 
 bool HttpServer::Send(Connection& c, int64_t now) {

@@ -124,7 +124,8 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
     StatusAnswer(out, kNotFound);
     return;
   }
-  PageAnswer(out, std::move(*page), kScratchPage);
+  bool failure = request.pageGenerated && request.pageTellsFailure;
+  PageAnswer(out, std::move(*page), kScratchPage, failure ? "500 Internal Server Error" : "200 OK");
   out.wipeBody = true;
   if (page == &heldPage_) DropHeldPage();
 }

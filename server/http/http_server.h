@@ -37,6 +37,8 @@ class HttpServer {
     Outgoing answer;
     bool answering = false;
     bool otherUser = false;  // another account of this machine: refused
+    // The module's work the answer waits for (Site::TakeWaitingAnswer).
+    uint64_t waitingFor = 0;
     int64_t acceptedMs = 0;
     // Reading: 10 s after the first byte (after acceptance while none
     // came); answering: 10 s after the last byte that left.
@@ -57,6 +59,9 @@ class HttpServer {
   // when the connection is done with.
   bool Receive(Connection& c, int64_t now);
   bool StartAnswer(Connection& c, int64_t now);
+  // True when the answer may be sent: it waits for no module's work, or
+  // that work has ended (and the answer says how).
+  bool AnswerReady(Connection& c);
   // Writes what the socket takes; false when the answer is done with.
   bool Send(Connection& c, int64_t now);
   void Close(Connection& c, bool answered);

@@ -93,9 +93,9 @@ void IconAnswer(Outgoing& out, platform::File file, std::string_view fileName) {
   SendFileAs(out, std::move(file), IconContentType(BaseName(fileName)));
 }
 
-void PageAnswer(Outgoing& out, std::string page, std::string_view fileName) {
-  out.head = OkHeaders(static_cast<int64_t>(page.size()), platform::Now(),
-                       ContentTypeFor(BaseName(fileName)));
+void PageAnswer(Outgoing& out, std::string page, std::string_view fileName, std::string_view status) {
+  out.head = AnswerHeaders(status, static_cast<int64_t>(page.size()), platform::Now(),
+                           ContentTypeFor(BaseName(fileName)));
   out.body = std::move(page);
 }
 

@@ -31,8 +31,8 @@ std::string DateHeader(std::time_t now);
 void FileAnswer(Outgoing& out, platform::File file, std::string_view fileName);
 // The same for an icon, with its image type (IconContentType).
 void IconAnswer(Outgoing& out, platform::File file, std::string_view fileName);
-// The 200 answer with a page held in memory.
-void PageAnswer(Outgoing& out, std::string page, std::string_view fileName);
+// The answer with a page held in memory, 200 unless status says otherwise.
+void PageAnswer(Outgoing& out, std::string page, std::string_view fileName, std::string_view status = "200 OK");
 
 // Status line, content type, blank line, then the status as the body.
 void StatusAnswer(Outgoing& out, std::string_view status);

@@ -38,6 +38,13 @@ class Site {
   // Runs the work that is due by nowMs (monotonic) on the server's thread;
   // the milliseconds until the next is due, negative when none waits.
   virtual int64_t RunTimers(int64_t nowMs) = 0;
+  // After a request: the number of the work its module started and its
+  // answer waits for (a copy to the clipboard), once; 0 when the answer is
+  // ready as built.
+  virtual uint64_t TakeWaitingAnswer() = 0;
+  // -1 while that work runs; 1 when it succeeded (the answer is then "204
+  // No Content"), 0 when it failed (the answer built is sent).
+  virtual int WaitingOutcome(uint64_t work) = 0;
 
  protected:
   ~Site() = default;

@@ -42,15 +42,15 @@ int PassSystem::CopyToClipboard(const std::string& params, RequestInfo& request)
     text = item->ID + item->Password;
   else
     return 0;
-  if (PutClipboardText(text)) {
-    noContent = 1;
-    return 1;
-  }
-  // Nothing reached a clipboard: the page says so and what to install,
-  // with the way back to the item.
+  // The copy runs on while other requests are served; this answer waits for
+  // it and becomes "no content" when it succeeds.
+  if (PutClipboardText(text)) copyToTell_ = copyNumber_;
+  // The answer when nothing reached a clipboard: the page says so and what
+  // to install, with the way back to the item.
   std::string back = "\r\n<p><a href=\"./" + EscapeHtml(ReturnPageName(request)) +
                      "?system=Pass&mode=PreviewItems&dir=" + EscapeHtml(folder->id) + "#" + EscapeHtml(item->Hash) +
                      "\">アイテムの一覧に戻る</a></p>";
+  request.pageTellsFailure = true;
   return WriteMessagePage(request, kNotCopied + back);
 }
 
@@ -58,25 +58,57 @@ bool PassSystem::PutClipboardText(std::string_view text) {
   std::optional<std::string> utf8 = ClipboardText(text);
   if (!utf8) return false;
   WipeOnExit wipeUtf8(*utf8);
-  if (!platform::SetClipboardText(*utf8, clipboardCommand)) return false;
-  // The text waits to be cleared; an earlier one is no longer looked for.
+  // The text waits to be cleared once copied; an earlier one is no longer
+  // looked for, and a clearing under way gives way to the copy.
   WipeString(clipboardHeld_);
   clipboardClearAtMs_ = -1;
-  if (clipboardClearSeconds > 0) {
-    clipboardHeld_.swap(*utf8);
-    clipboardClearAtMs_ = monotonicMs() + int64_t{clipboardClearSeconds} * 1000;
-  }
-  return true;
+  clipboardHeld_.swap(*utf8);
+  ++copyNumber_;
+  copyStartedMs_ = monotonicMs();
+  copying_ = clipboardTask_.StartCopy(clipboardHeld_, clipboardCommand, copyStartedMs_);
+  copyOutcome_ = copying_ ? -1 : 0;
+  if (!copying_) WipeString(clipboardHeld_);
+  return copying_;
+}
+
+bool PassSystem::PollClipboardTask(int64_t nowMs) {
+  platform::ClipboardTask::State state = clipboardTask_.Check(nowMs);
+  if (state == platform::ClipboardTask::State::Running) return true;
+  if (state == platform::ClipboardTask::State::Idle || !copying_) return false;
+  copying_ = false;
+  bool copied = state == platform::ClipboardTask::State::Succeeded;
+  copyOutcome_ = copied ? 1 : 0;
+  if (copied && clipboardClearSeconds > 0)
+    clipboardClearAtMs_ = copyStartedMs_ + int64_t{clipboardClearSeconds} * 1000;
+  else
+    WipeString(clipboardHeld_);
+  return false;
+}
+
+int PassSystem::CopyOutcome(uint64_t number) {
+  if (number != copyNumber_) return 0;
+  PollClipboardTask(monotonicMs());
+  return copyOutcome_;
 }
 
 int64_t PassSystem::RunClipboardTimer(int64_t nowMs) {
+  if (PollClipboardTask(nowMs)) return kClipboardPollMs;
   if (clipboardClearAtMs_ < 0) return -1;
   if (nowMs < clipboardClearAtMs_) return clipboardClearAtMs_ - nowMs;
-  ForgetClipboard();
-  return -1;
+  // Once: a clipboard that cannot be reached now is not tried again. The
+  // helper runs on its own; the text goes from here at once.
+  bool started = clipboardTask_.StartClear(clipboardHeld_, clipboardCommand, nowMs);
+  WipeString(clipboardHeld_);
+  clipboardClearAtMs_ = -1;
+  return started && PollClipboardTask(nowMs) ? kClipboardPollMs : -1;
 }
 
 void PassSystem::ForgetClipboard() {
+  // At the stop a copy under way may still have reached the clipboard.
+  bool copying = copying_;
+  clipboardTask_.End();
+  copying_ = false;
+  if (copying && clipboardClearSeconds > 0) clipboardClearAtMs_ = 0;
   if (clipboardClearAtMs_ < 0) return;
   // Once: a clipboard that cannot be reached now is not tried again.
   platform::ClearClipboardText(clipboardHeld_, clipboardCommand);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "server/core/request_info.h"
 #include "server/pass/crypto_hash.h"
@@ -112,17 +113,27 @@ class PassSystem {
   int DeleteItem(const std::string& params, RequestInfo& request);
   int MoveItem(const std::string& params, RequestInfo& request);
 
-  // Puts an item's ID, password or both on the clipboard and answers the
-  // GET with no content; when nothing reached the clipboard, with the page
-  // that says so and what to install.
+  // Starts putting an item's ID, password or both on the clipboard. The
+  // page built says that nothing reached the clipboard (answered as a
+  // failure); once the copy has succeeded the GET is answered with no
+  // content instead (TakeCopyNumber, CopyOutcome).
   int CopyToClipboard(const std::string& params, RequestInfo& request);
-  // The stored text to the desktop clipboard through clipboardCommand, or
-  // the desktop's own helper when that is empty; the clearing is set up.
+  // Starts the copy of the stored text to the desktop clipboard through
+  // clipboardCommand, or the desktop's own helper when that is empty; its
+  // clearing is set up once it succeeded. False when it cannot start.
   bool PutClipboardText(std::string_view text);
-  // Clears the clipboard when its time has come (nowMs on the monotonic
-  // clock); the milliseconds until the next clearing is due, or -1 when
-  // none waits.
+  // The number of the copy the last request started, once; 0 when none.
+  uint64_t TakeCopyNumber() { return std::exchange(copyToTell_, 0); }
+  // What became of that copy: -1 under way, 1 copied, 0 not (a copy
+  // that a later one replaced counts as not copied).
+  int CopyOutcome(uint64_t number);
+  // Looks at the copy or clearing under way and starts the clearing when
+  // its time has come (nowMs on the monotonic clock); the milliseconds
+  // until it should be called again (kClipboardPollMs while a helper
+  // runs), or -1 when nothing waits.
   int64_t RunClipboardTimer(int64_t nowMs);
+  // How often a helper under way is looked at: its end is seen this soon.
+  static constexpr int64_t kClipboardPollMs = 5;
   // Clears a copied text now, if one waits (at the stop).
   void ForgetClipboard();
 
@@ -214,4 +225,13 @@ class PassSystem {
   // The copied text (UTF-8) while it waits to be cleared, and when.
   std::string clipboardHeld_;
   int64_t clipboardClearAtMs_ = -1;
+  // The helper's work under way: the latest copy (numbered) or a clearing.
+  platform::ClipboardTask clipboardTask_;
+  bool copying_ = false;
+  uint64_t copyNumber_ = 0;
+  int64_t copyStartedMs_ = 0;  // the clearing is counted from here
+  int copyOutcome_ = -1;
+  uint64_t copyToTell_ = 0;
+  // Takes in what the task did; true while it still runs.
+  bool PollClipboardTask(int64_t nowMs);
 };

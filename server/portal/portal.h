@@ -46,6 +46,8 @@ class Portal final : public Site, public TagBlocks {
   bool InSession(const RequestInfo& request, std::string_view session) override;
   bool SessionOpen(std::string_view session) override;
   int64_t RunTimers(int64_t nowMs) override;
+  uint64_t TakeWaitingAnswer() override { return pass.TakeCopyNumber(); }
+  int WaitingOutcome(uint64_t work) override { return pass.CopyOutcome(work); }
 
   void WriteEndSystemLink(std::string& out, const std::string& pageName);
   // The stop command: asks the user; on Yes raises quitRequested and

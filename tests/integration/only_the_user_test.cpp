@@ -7,6 +7,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,58 @@ TEST_F(OnlyTheUserTest, AnotherUserOfThisMachineIsRefusedBeforeAnyModule) {
   // This user is served as ever.
   EXPECT_EQ(Status("/index.html"), "HTTP/1.0 200 OK");
   EXPECT_EQ(Split(Post(kTodoPost)).status, "HTTP/1.1 302 Found");
+}
+
+// The other user's client connects, sends a whole memo form and closes
+// before the server accepts (held still meanwhile, as a busy server is):
+// its socket is no longer established when the server looks it up.
+TEST_F(OnlyTheUserTest, AnotherUserWhoClosesAtOnceIsRefused) {
+  portal.Write("index.html", "<html><body></body></html>\n");
+  StartServer();
+  OtherUser other;
+  if (!other.Ready()) GTEST_SKIP() << other.Reason();
+  const std::string body = "system=Memo&mode=regist&subject=pwned.txt&comment=x";
+  const std::string post = "POST /index.html HTTP/1.1\r\n" + HostHeader() +
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+    std::string sent = other.RunAs([&] {
+      int fd = Connect(port);
+      bool whole = fd >= 0 && ::write(fd, post.data(), post.size()) == static_cast<ssize_t>(post.size());
+      if (fd >= 0) ::close(fd);
+      return std::string(whole ? "sent" : "not sent");
+    });
+    ::kill(server.Pid(), SIGCONT);
+    ASSERT_EQ(sent, "sent") << attempt;
+    // Connections are taken in turn: once this one is answered, the other
+    // user's has been dealt with.
+    EXPECT_EQ(Status("/index.html"), "HTTP/1.0 200 OK") << attempt;
+    EXPECT_FALSE(portal.Has("pwned.txt")) << attempt;
+  }
+  EXPECT_TRUE(server.Running());
+}
+
+// Java, Python and other tools reach 127.0.0.1 through an AF_INET6 socket
+// connected to ::ffff:127.0.0.1; the user's own such client is served.
+TEST_F(OnlyTheUserTest, TheUsersDualStackClientIsServed) {
+  portal.Write("plain.html", "plain");
+  StartServer();
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in6 to = {};
+  to.sin6_family = AF_INET6;
+  to.sin6_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET6, "::ffff:127.0.0.1", &to.sin6_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no AF_INET6 socket can reach ::ffff:127.0.0.1 here";
+  }
+  const std::string request = "GET /plain.html HTTP/1.1\r\n" + HostHeader() + "\r\n";
+  ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  Answer answer = Split(ReadAll(fd, 5000));
+  ::close(fd);
+  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(answer.body, "plain");
 }
 
 // An IPv4 address of this machine that is not loopback; empty when none.

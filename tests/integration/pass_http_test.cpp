@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "folder_watch.h"
@@ -345,18 +351,131 @@ TEST_F(PassClipboardTest, ADesktopClipboardIsClearedOnlyWhileItHoldsTheCopy) {
   EXPECT_EQ(portal.Read("board.txt"), "copied later");
 }
 
-TEST_F(PassClipboardTest, ACopyThatReachesNoClipboardSaysWhatToInstall) {
+// A copy that reached no clipboard is answered as the failure it is, with
+// the page that says what to install.
+class FailedCopyTest : public PassClipboardTest {
+ protected:
+  void ExpectCopyFails(const ServerOptions& options) {
+    Start(options);
+    std::string token = Login("open-sesame");
+    ASSERT_EQ(token.size(), 100u);
+    std::string hash = CreateMailItem(token);
+    ASSERT_EQ(hash.size(), 8u);
+    Answer answer = Split(Copy("pass", hash, token));
+    EXPECT_EQ(answer.status, "HTTP/1.0 500 Internal Server Error");
+    EXPECT_EQ(answer.headers["Content-Length"], std::to_string(answer.body.size()));
+    for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command"})
+      EXPECT_NE(answer.body.find(part), std::string::npos) << part;
+  }
+};
+
+TEST_F(FailedCopyTest, NoDesktopHelper) {
   ServerOptions options;
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
-  Start(options);
+  ExpectCopyFails(options);
+}
+
+TEST_F(FailedCopyTest, TheHelperFails) {
+  portal.Write("bin/refuse", "#!/bin/sh\ncat >/dev/null\nexit 1\n");
+  ASSERT_EQ(chmod((portal.Path() + "/bin/refuse").c_str(), 0755), 0);
+  ServerOptions options;
+  options.clipboardCommand = portal.Path() + "/bin/refuse";
+  ExpectCopyFails(options);
+}
+
+// A clipboard helper that hangs holds up no other answer: the copy and the
+// clearing run apart from the server's loop, which ends them after their
+// time limit.
+class HangingClipboardTest : public PassClipboardTest {
+ protected:
+  void StartWithHelper() {
+    // Takes the copy into clip.txt; hangs on empty input (the clearing),
+    // and on any input once hang-copy exists. Each run notes its id.
+    portal.Write("bin/clip",
+                 "#!/bin/sh\necho $$ >> \"$QB_DIR/pids\"\n"
+                 "[ -e \"$QB_DIR/hang-copy\" ] && exec sleep 60\n"
+                 "input=$(cat)\n[ -z \"$input\" ] && exec sleep 60\n"
+                 "printf %s \"$input\" > \"$QB_DIR/clip.txt\"\n");
+    ASSERT_EQ(chmod((portal.Path() + "/bin/clip").c_str(), 0755), 0);
+    ServerOptions options;
+    options.clipboardCommand = portal.Path() + "/bin/clip";
+    options.environment = {"QB_DIR=" + portal.Path()};
+    Start(options, "ClipboardClearSeconds=1\r\n");
+  }
+  // Milliseconds the page takes to come, with its status.
+  int64_t TimedPage(std::string& status) {
+    int64_t start = NowMs();
+    status = Split(GetPage("/index.html")).status;
+    return NowMs() - start;
+  }
+  static int64_t NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  }
+  // True when every helper run has ended (gone, or left unreaped by a
+  // parent that is gone too).
+  bool HelpersEnded() {
+    std::istringstream pids(portal.Has("pids") ? portal.Read("pids") : "");
+    for (std::string pid; pids >> pid;) {
+      std::ifstream stat("/proc/" + pid + "/stat");
+      std::string line;
+      if (std::getline(stat, line) && line.find(") Z ") == std::string::npos) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(HangingClipboardTest, RequestsDuringTheClearingAreAnsweredAtOnce) {
+  StartWithHelper();
   std::string token = Login("open-sesame");
   ASSERT_EQ(token.size(), 100u);
   std::string hash = CreateMailItem(token);
   ASSERT_EQ(hash.size(), 8u);
-  Answer answer = Split(Copy("pass", hash, token));
-  EXPECT_EQ(answer.status, "HTTP/1.0 200 OK");
-  for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command"})
-    EXPECT_NE(answer.body.find(part), std::string::npos) << part;
+  ASSERT_EQ(Copy("pass", hash, token), kNoContent);
+  EXPECT_EQ(portal.Read("clip.txt"), "p&w");
+  // From before the clearing is due until its helper's time is up: the
+  // helper hangs all along, the server answers throughout. (Waiting for
+  // the hung helper took 3 s per answer before.)
+  int64_t slowest = 0;
+  for (int elapsed = 0; elapsed < 3500; elapsed += 100) {
+    std::string status;
+    slowest = std::max(slowest, TimedPage(status));
+    ASSERT_EQ(status, "HTTP/1.0 200 OK");
+    usleep(100 * 1000);
+  }
+  EXPECT_LT(slowest, 1000);
+  // The hung helper was ended after its limit.
+  for (int waited = 0; waited < 3000 && !HelpersEnded(); waited += 100) usleep(100 * 1000);
+  EXPECT_TRUE(HelpersEnded()) << portal.Read("pids");
+}
+
+TEST_F(HangingClipboardTest, AHangingCopyHoldsUpOnlyItsOwnAnswer) {
+  StartWithHelper();
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  std::string hash = CreateMailItem(token);
+  ASSERT_EQ(hash.size(), 8u);
+  portal.Write("hang-copy", "");
+  std::string copied;
+  std::thread copy([&] { copied = Copy("pass", hash, token); });
+  usleep(200 * 1000);
+  // The copy's helper hangs meanwhile; other requests are answered.
+  std::string status;
+  EXPECT_LT(TimedPage(status), 1000);
+  EXPECT_EQ(status, "HTTP/1.0 200 OK");
+  copy.join();
+  // Its time up, the copy is ended and answered as a failure.
+  Answer answer = Split(copied);
+  EXPECT_EQ(answer.status, "HTTP/1.0 500 Internal Server Error");
+  EXPECT_NE(answer.body.find("何もコピーされていません。"), std::string::npos);
+  EXPECT_FALSE(portal.Has("clip.txt"));
+  for (int waited = 0; waited < 3000 && !HelpersEnded(); waited += 100) usleep(100 * 1000);
+  EXPECT_TRUE(HelpersEnded()) << portal.Read("pids");
+  // The next copy that works is answered as ever.
+  std::remove(portal.In("hang-copy").c_str());
+  EXPECT_EQ(Copy("id", hash, token), kNoContent);
+  EXPECT_EQ(portal.Read("clip.txt"), Utf8(u8"山田"));
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST_F(PostBodyTest, BodyCutShortByTheClientReachesNoModule) {
   int fd = Connect(port);
   std::string request = Headers(1000) + "system=ENDSYSTEM";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  // Accepted and checked first: a client whose sending half is already
+  // shut at the check is no longer established and is refused at the door.
+  SleepMs(500);
   shutdown(fd, SHUT_WR);
   bool closed = false;
   EXPECT_EQ(ReadAll(fd, 5000, &closed), "");

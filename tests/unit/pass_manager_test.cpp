@@ -3,6 +3,7 @@
 // entry on a temporary portal folder at a fixed time.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -682,6 +683,24 @@ TEST_F(PassManagerTest, TheEditFormSelectsTheItemsFolderAndIcon) {
 
 // ---- Clipboard copy ---------------------------------------------------------
 
+// What became of the copy the last request started: 1 copied, 0 not, once
+// its helper has ended; -2 when the request started none.
+int CopyResult(PassSystem& pass) {
+  uint64_t number = pass.TakeCopyNumber();
+  if (number == 0) return -2;
+  int outcome;
+  while ((outcome = pass.CopyOutcome(number)) < 0) std::this_thread::yield();
+  return outcome;
+}
+
+// Runs the clipboard timer at nowMs until the helper under way has ended;
+// what it returns then.
+int64_t Settle(PassSystem& pass, int64_t nowMs) {
+  int64_t due;
+  while ((due = pass.RunClipboardTimer(nowMs)) == PassSystem::kClipboardPollMs) std::this_thread::yield();
+  return due;
+}
+
 TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
   PassItem item = Item("AB12CD34", kGeneral, "n");
   item.ID = "山田";
@@ -710,14 +729,14 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
   for (const auto& c : cases) {
     platform::RemoveFile("clip.txt");
     EXPECT_EQ(Get("system=Pass&mode=Copy&" + c.query), 1) << c.query;
-    EXPECT_EQ(pass.noContent, 1);
-    pass.noContent = 0;
+    EXPECT_EQ(CopyResult(pass), 1) << c.query;
     EXPECT_EQ(portal.Read("clip.txt"), c.clipboard) << c.query;
   }
-  // A copy that reaches no clipboard says so, and what to install.
+  // A copy that reaches no clipboard says so, and what to install: the
+  // page built while the copy runs, answered as a failure.
   pass.clipboardCommand = "/no/such/helper";
   EXPECT_EQ(Get("system=Pass&mode=Copy&obj=pass&item=AB12CD34&dir=00000000"), 1);
-  EXPECT_EQ(pass.noContent, 0);
+  EXPECT_EQ(CopyResult(pass), 0);
   for (const char* part : {"何もコピーされていません。", "wl-copy", "xclip", "xsel", "--clipboard-command",
                            "<a href=\"./index.html?system=Pass&mode=PreviewItems&dir=00000000#AB12CD34\">"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
@@ -726,12 +745,12 @@ TEST_F(PassManagerTest, TheCopyPutsTheChosenTextOnTheClipboardAsUtf8) {
                                   "obj=id&item=AB12CD34&dir=99999999", "obj=id&item=AB12CD34"}) {
     EXPECT_EQ(Get("system=Pass&mode=Copy&" + query), 1) << query;
     EXPECT_EQ(page, kErrorPage);
-    EXPECT_EQ(pass.noContent, 0);
+    EXPECT_EQ(CopyResult(pass), -2);
   }
   // Only a GET can be answered with no content.
   EXPECT_EQ(Run("system=Pass&mode=Copy&obj=id&item=AB12CD34&dir=00000000"), 1);
   EXPECT_EQ(page, kErrorPage);
-  EXPECT_EQ(pass.noContent, 0);
+  EXPECT_EQ(CopyResult(pass), -2);
 }
 
 // The clipboard is cleared the set time after the copy, on the server's
@@ -749,14 +768,15 @@ TEST_F(PassManagerTest, TheClipboardIsClearedAfterTheSetDelay) {
 
   monotonic = 1000;
   ASSERT_EQ(Get(copy), 1);
-  EXPECT_EQ(pass.RunClipboardTimer(1000), 30000);
+  EXPECT_EQ(Settle(pass, 1000), 30000);
   EXPECT_EQ(pass.RunClipboardTimer(30999), 1);
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
   monotonic = 20000;
   ASSERT_EQ(Get(copy), 1);  // counted again from the later copy
+  EXPECT_EQ(Settle(pass, 20000), 30000);
   EXPECT_EQ(pass.RunClipboardTimer(31000), 19000);
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
-  EXPECT_EQ(pass.RunClipboardTimer(50000), -1);
+  EXPECT_EQ(Settle(pass, 50000), -1);
   EXPECT_EQ(portal.Read("clip.txt"), "");
   portal.Write("clip.txt", "later");
   EXPECT_EQ(pass.RunClipboardTimer(90000), -1);  // once only
@@ -773,6 +793,7 @@ TEST_F(PassManagerTest, TheClipboardIsClearedAfterTheSetDelay) {
   ASSERT_TRUE(pass.StartSession());
   cookie = "acc=" + pass.TakeSessionCookie();
   ASSERT_EQ(Get(copy), 1);
+  EXPECT_EQ(Settle(pass, monotonic), -1);
   EXPECT_EQ(pass.RunClipboardTimer(monotonic + 1000000), -1);
   EXPECT_EQ(portal.Read("clip.txt"), "secret");
 }

@@ -41,6 +41,18 @@ class Loopback {
     if (fd >= 0) ::close(fd);
     return -1;
   }
+  // Connects to an IPv4 listener from an AF_INET6 socket, to the address
+  // ::ffff:127.0.0.1, as dual-stack clients do; -1 when it cannot.
+  int ConnectDualStack() const {
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address = {};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port_);
+    inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
   platform::Socket Accept() const { return platform::Socket(::accept(listener_, nullptr, nullptr)); }
 
  private:
@@ -92,6 +104,54 @@ TEST(PeerIsSameUser, KnowsThisUserOverIPv4AndIPv6Loopback) {
   }
 }
 
+TEST(PeerIsSameUser, KnowsThisUserOverADualStackSocket) {
+  Loopback loopback(AF_INET);
+  ASSERT_TRUE(loopback.Ready());
+  int client = loopback.ConnectDualStack();
+  if (client < 0) GTEST_SKIP() << "no AF_INET6 socket can reach ::ffff:127.0.0.1 here";
+  platform::Socket server = loopback.Accept();
+  EXPECT_TRUE(platform::PeerIsSameUser(server));
+  ::close(client);
+  // The IPv4 look-up after it is answered for its own connection.
+  client = loopback.Connect();
+  platform::Socket next = loopback.Accept();
+  EXPECT_TRUE(platform::PeerIsSameUser(next));
+  ::close(client);
+}
+
+// A client that has closed before its connection is checked leaves a
+// socket that is no longer established and has no owner: as root, its
+// reported uid 0 must not pass for ours.
+TEST(PeerIsSameUser, RefusesAClientThatClosedBeforeTheCheck) {
+  const struct {
+    const char* how;
+    bool shutdownOnly;  // only the sending half closed, the socket kept
+  } cases[] = {{"closed after sending", false}, {"sending half shut", true}};
+  for (const auto& c : cases) {
+    for (int family : {AF_INET, AF_INET6}) {
+      Loopback loopback(family);
+      if (!loopback.Ready()) continue;
+      int client = loopback.Connect();
+      ASSERT_GE(client, 0);
+      const char request[] = "POST / HTTP/1.0\r\n\r\n";
+      ASSERT_EQ(::write(client, request, sizeof request - 1), static_cast<ssize_t>(sizeof request - 1));
+      if (c.shutdownOnly) {
+        ::shutdown(client, SHUT_WR);
+      } else {
+        ::close(client);
+        client = -1;
+      }
+      platform::Socket server = loopback.Accept();
+      // The client's FIN has been taken in: its side left ESTABLISHED.
+      char byte[64];
+      while (::recv(static_cast<int>(server.Fd()), byte, sizeof byte, 0) > 0) {
+      }
+      EXPECT_FALSE(platform::PeerIsSameUser(server)) << c.how << " " << family;
+      if (client >= 0) ::close(client);
+    }
+  }
+}
+
 TEST(PeerIsSameUser, RefusesWhatItCannotTell) {
   // A socket that is no TCP connection, and none at all.
   int pair[2];
@@ -139,6 +199,17 @@ TEST(PeerIsSameUser, RefusesAnotherUserOfThisMachine) {
     ::close(done[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    // The other user sends and closes before the look-up (as root, its
+    // closed socket's owner reads as uid 0, this process's own).
+    std::string sent = other.RunAs([&] {
+      int fd = loopback.Connect();
+      bool whole = fd >= 0 && ::write(fd, "GET / HTTP/1.0\r\n\r\n", 18) == 18;
+      if (fd >= 0) ::close(fd);
+      return std::string(whole ? "sent" : "not sent");
+    });
+    ASSERT_EQ(sent, "sent") << family;
+    platform::Socket closed = loopback.Accept();
+    EXPECT_FALSE(platform::PeerIsSameUser(closed)) << family;
     // This user's next connection is told apart from it.
     int client = loopback.Connect();
     platform::Socket mine = loopback.Accept();
