@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds both programs for 64-bit Windows with mingw-w64 and writes
 # dist/quintabelle-windows-x64.zip. Installs what it needs on Debian and
-# builds nettle (from Debian's source package) and GoogleTest (from
+# builds nettle and libsodium (from Debian's source packages) and GoogleTest (from
 # /usr/src/googletest) for Windows once; they are kept in
 # build-windows/deps, so later runs only build the programs.
 # Usage: bash scripts/build-windows.sh [extra cmake options]
@@ -22,9 +22,8 @@ source "$repo/scripts/packages.sh"
 # and unzip the result; m4 and dpkg-dev build nettle from its source package.
 install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev
 
-# nettle has no mingw package: Debian's own source, configured for Windows.
-build_nettle() {
-  [ -f "$deps/lib/libnettle.a" ] && return 0
+# Debian's source lists, for the libraries that have no mingw package.
+add_source_lists() {
   if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     echo "build-windows: adding Debian's source lists"
     as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.sources >/dev/null <<'SOURCES'
@@ -36,6 +35,12 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
     apt_get update
   fi
+}
+
+# nettle has no mingw package: Debian's own source, configured for Windows.
+build_nettle() {
+  [ -f "$deps/lib/libnettle.a" ] && return 0
+  add_source_lists
   local work
   work="$(mktemp -d)"
   (
@@ -50,6 +55,24 @@ SOURCES
     # Only the library and its headers: no tools, examples or test suite.
     make -j"$jobs" libnettle.a >/dev/null
     make install-headers install-static >/dev/null
+  )
+  rm -rf "$work"
+}
+
+# libsodium (the store's key derivation and cipher) likewise; its own
+# configure knows mingw-w64.
+build_sodium() {
+  [ -f "$deps/lib/libsodium.a" ] && return 0
+  add_source_lists
+  local work
+  work="$(mktemp -d)"
+  (
+    cd "$work"
+    apt-get source libsodium >/dev/null 2>&1 || apt-get source libsodium
+    cd libsodium-*/
+    ./configure --host="$host" --prefix="$deps" --disable-shared --enable-static --disable-pie >/dev/null
+    make -j"$jobs" >/dev/null
+    make install >/dev/null
   )
   rm -rf "$work"
 }
@@ -69,6 +92,7 @@ build_gtest() {
 
 mkdir -p "$deps"
 build_nettle
+build_sodium
 build_gtest
 
 export QB_WINDOWS_DEPS="$deps"

@@ -20,6 +20,9 @@ const std::string kPausedPath = "index.html?system=Pass&mode=LoginPaused";
 const std::string kErrorPage = kHead + "\r\n<p>エラーが発生しました。</p></body></html>";
 const std::string kStore = "QuintabelleData/PasswordMgr.log";
 
+// The least the key derivation takes: the tests log in often.
+constexpr StoreKdfParams kCheapKdf = {1, 8};
+
 std::time_t fakeNow = 0;
 std::time_t FakeClock() { return fakeNow; }
 int64_t fakeMonotonic = 0;
@@ -39,6 +42,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   void Restart(const std::string& settings) {
     pass.folders.clear();
     pass.Start(settings);
+    pass.storeKdf = kCheapKdf;
     pass.clock = FakeClock;
     pass.monotonicMs = FakeMonotonic;
   }

@@ -1,0 +1,155 @@
+// What the password store costs a guesser and a login, side by side:
+//
+//   build/pass_store_bench [passes memoryKiB]   (default: the store's own)
+//
+// (1) Offline guesses per second on one core against a format 1 file:
+//     one guess is the SHA-1 digest of the candidate, Blowfish's key
+//     schedule and one block deciphered and compared with the known
+//     header, as an attacker with a copy of the file needs.
+// (2) The same against a format 2 file: one Argon2id derivation with the
+//     file's parameters and one authentication of the cipher text.
+// (3) The wall time of a whole login (the module's login command on a
+//     format 2 store in a temporary portal folder), best and median of 5.
+// (4) The peak memory (the process's maximum resident set) before and
+//     after the first login.
+// Single-threaded throughout: the figures are those of one core. Run it
+// with nothing else on the machine for steady figures.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "server/pass/blowfish_cipher.h"
+#include "server/pass/crypto_hash.h"
+#include "server/pass/pass_system.h"
+#include "server/pass/sealed_store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long PeakKiB() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string Candidate(long n) { return "guess-" + std::to_string(n); }
+
+// Format 1: guesses in about two seconds.
+double BlowfishGuessesPerSecond(const std::string& file) {
+  long guesses = 0;
+  Clock::time_point start = Clock::now();
+  std::string digest;
+  while (Seconds(start) < 2.0) {
+    PasswordDigest(Candidate(guesses), digest);
+    BlowfishCipher cipher;
+    cipher.SetKey(digest.data(), digest.size());
+    std::string block = file.substr(0, BlowfishCipher::kBlockSize);
+    cipher.DecryptBuffer(block);
+    if (block == std::string(kStoreHeader, 8)) std::puts("found");
+    ++guesses;
+  }
+  return guesses / Seconds(start);
+}
+
+// Format 2: a few guesses, each a whole derivation and authentication.
+double SealedGuessesPerSecond(const std::string& file, int count) {
+  SealedHeader header;
+  if (!ReadSealedHeader(file, header)) return 0;
+  std::string plain;
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    StoreKey key;
+    if (key.Derive(Candidate(i), header.params, header.salt) && OpenSealedStore(key, file, plain)) std::puts("found");
+  }
+  return count / Seconds(start);
+}
+
+// A store of 200 items written in the given format; its bytes.
+std::string MakeStore(PassSystem& pass, int format) {
+  pass.storeFormat = format;
+  pass.makeDigest("bench-password", pass.rootDigest);
+  if (!pass.LoadStore("bench-password")) return std::string();
+  for (int i = 0; i < 200; ++i) {
+    PassItem item;
+    item.Hash = std::to_string(10000000 + i);
+    item.ItemName = "item " + std::to_string(i);
+    item.ID = "user" + std::to_string(i) + "@example.com";
+    item.Password = "p@ss-" + std::to_string(i * 7919);
+    item.URL = "https://example.com/" + std::to_string(i);
+    item.Memo = "a note\r\nof two lines";
+    InsertItemByName(pass.folders[0], item);
+  }
+  std::string file;
+  if (!pass.SaveStore() || !platform::ReadWholeFile(kPassStorePath, file)) return std::string();
+  return file;
+}
+
+bool Login(PassSystem& pass) {
+  RequestInfo request;
+  request.method = "POST";
+  request.filePath = "index.html";
+  return pass.HandleRequest("system=Pass&mode=login&rootpass=bench-password", request) == 1 &&
+         pass.cookiePending == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StoreKdfParams params = kStoreKdf;
+  if (argc == 3) params = {static_cast<uint32_t>(std::atol(argv[1])), static_cast<uint32_t>(std::atol(argv[2]))};
+  char folder[] = "/tmp/qb-pass-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr || !platform::ChangeDirectory(folder) || !platform::MakeDirectory("QuintabelleData")) {
+    std::perror("temporary folder");
+    return 1;
+  }
+  long startKiB = PeakKiB();
+  PassSystem pass;
+  pass.Start("[PASS]\r\nInitialRootPassword=bench-password\r\n");
+  pass.storeKdf = params;
+  std::string format1 = MakeStore(pass, 1);
+  platform::RemoveFile(kPassStorePath);
+  double f1 = BlowfishGuessesPerSecond(format1);
+  std::string format2 = MakeStore(pass, 2);
+  if (format1.empty() || format2.empty()) {
+    std::fprintf(stderr, "could not write the stores\n");
+    return 1;
+  }
+  long beforeKiB = PeakKiB();
+  std::vector<double> logins;
+  for (int i = 0; i < 5; ++i) {
+    Clock::time_point start = Clock::now();
+    if (!Login(pass)) {
+      std::fprintf(stderr, "login failed\n");
+      return 1;
+    }
+    logins.push_back(Seconds(start));
+  }
+  long afterKiB = PeakKiB();
+  double f2 = SealedGuessesPerSecond(format2, 5);
+  std::sort(logins.begin(), logins.end());
+  std::printf("Argon2id parameters: %u passes, %u MiB (one lane)\n", params.passes, params.memoryKiB / 1024);
+  std::printf("%-44s %14s %14s\n", "", "format 1", "format 2");
+  std::printf("%-44s %14.0f %14.2f\n", "offline guesses per second, one core", f1, f2);
+  std::printf("%-44s %14s %14.0fx\n", "format 2 slower to guess by", "", f1 / f2);
+  std::printf("%-44s %14s %10.3f s\n", "login, best of 5", "", logins.front());
+  std::printf("%-44s %14s %10.3f s\n", "login, median of 5", "", logins[2]);
+  std::printf("%-44s %14s %10ld KiB\n", "peak memory before the first login", "", beforeKiB);
+  std::printf("%-44s %14s %10ld KiB\n", "peak memory with a login", "", afterKiB);
+  std::printf("(process start: %ld KiB; goals: >= 10000x slower to guess, login <= 1 s)\n", startKiB);
+  platform::RemoveFile(kPassStorePath);
+  platform::RemoveFile(kPassStoreBackupPath);
+  rmdir((std::string(folder) + "/QuintabelleData").c_str());
+  rmdir(folder);
+  return 0;
+}
