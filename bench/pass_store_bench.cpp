@@ -15,10 +15,10 @@
 // Single-threaded throughout: the figures are those of one core. Run it
 // with nothing else on the machine for steady figures.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +33,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// <chrono> does not compile with the Shift-JIS execution character set.
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(double since) { return Now() - since; }
 
 long PeakKiB() {
   struct rusage usage {};
@@ -48,7 +53,7 @@ std::string Candidate(long n) { return "guess-" + std::to_string(n); }
 // Format 1: guesses in about two seconds.
 double BlowfishGuessesPerSecond(const std::string& file) {
   long guesses = 0;
-  Clock::time_point start = Clock::now();
+  double start = Now();
   std::string digest;
   while (Seconds(start) < 2.0) {
     PasswordDigest(Candidate(guesses), digest);
@@ -67,7 +72,7 @@ double SealedGuessesPerSecond(const std::string& file, int count) {
   SealedHeader header;
   if (!ReadSealedHeader(file, header)) return 0;
   std::string plain;
-  Clock::time_point start = Clock::now();
+  double start = Now();
   for (int i = 0; i < count; ++i) {
     StoreKey key;
     if (key.Derive(Candidate(i), header.params, header.salt) && OpenSealedStore(key, file, plain)) std::puts("found");
@@ -128,7 +133,7 @@ int main(int argc, char** argv) {
   long beforeKiB = PeakKiB();
   std::vector<double> logins;
   for (int i = 0; i < 5; ++i) {
-    Clock::time_point start = Clock::now();
+    double start = Now();
     if (!Login(pass)) {
       std::fprintf(stderr, "login failed\n");
       return 1;

@@ -146,7 +146,8 @@ TEST_F(PassManagerTest, TheFramesetStandsBetweenTheHeadAndTheBodyTag) {
 
 const std::string kTreeStart =
     kHead +
-    "\r\n<p>[<a href=\"./index.html?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]</p>\r\n"
+    "\r\n<p>[<a href=\"./index.html?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]<br>\r\n"
+      "[<a href=\"./index.html?system=Pass&mode=ShowCsv\" target=\"mainFrame\">CSV の書き出し・読み込み</a>]</p>\r\n"
     "<p>[<a href=\"./index.html?system=Pass&mode=ShowCreateNewDir\" target=\"mainFrame\">フォルダの新規作成</a>]<br>\r\n"
     "[<a href=\"./index.html?system=Pass&mode=ShowCreateNewItem\" target=\"mainFrame\">アイテムの新規作成</a>]</p>\r\n"
     "\r\n<script type=\"text/javascript\">\r\n<!--\r\nfunction linklist(id)\r\n{\r\n"

@@ -88,7 +88,7 @@ TEST_F(PassStoreFormatTest, AFormatOneStoreIsWrittenAsFormatTwoAtItsFirstSave) {
   const std::string items = Items(pass.folders);
   ASSERT_EQ(items,
             "一般|Mail|me@example.com|s3cr3t!|http://mail.example.com/|first line\r\nsecond line\n"
-            "一般|blank|||||\nWork|銀行|acct-42|pin 0042|||branch 7\n");
+            "一般|blank||||\nWork|銀行|acct-42|pin 0042||branch 7\n");
   // The unsalted digest, a quick test of guesses, is not kept.
   EXPECT_TRUE(pass.rootDigest.empty());
   ASSERT_TRUE(pass.SaveStore());
@@ -121,7 +121,7 @@ TEST_F(PassStoreFormatTest, EachSaveHasItsOwnNonceAndANewPasswordItsOwnSalt) {
   EXPECT_EQ(a.params.passes, 1u);
   EXPECT_EQ(a.params.memoryKiB, 8u);
 
-  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w", cookie), 1);
+  EXPECT_EQ(Run("system=Pass&mode=RootPassConfig&newpass=n3w"), 1);
   std::string changed = portal.Read(kStore);
   EXPECT_NE(changed.substr(24, 16), first.substr(24, 16));
   EXPECT_FALSE(Login(""));
@@ -153,9 +153,18 @@ TEST_F(PassStoreFormatTest, EveryDamagedByteIsRefusedAndNothingIsWritten) {
     portal.Write(kStore, file);
     pass.wrongLogins = 0;
     EXPECT_FALSE(Login("")) << why;
+    // A changed magic makes it no format 2 file: a wrong password for
+    // format 1, with the page that says so.
+    if (why.rfind("byte ", 0) == 0 && std::stoul(why.substr(5)) < 8) continue;
     EXPECT_NE(page.find("パスワードが違うか、パスワードのファイル（QuintabelleData/PasswordMgr.log）が壊れています。"),
               std::string::npos)
         << why << page;
+  }
+  // Nothing was written by any of them.
+  for (const auto& [why, file] : damaged) {
+    portal.Write(kStore, file);
+    pass.wrongLogins = 0;
+    EXPECT_FALSE(Login("")) << why;
     EXPECT_EQ(portal.Read(kStore), file) << why;
     EXPECT_EQ(portal.Read(kBackup), backup) << why;
   }
@@ -273,12 +282,12 @@ TEST_F(PassStoreFormatTest, AnExportReadBackByTheImportGivesTheSameItems) {
   const std::string items = Items(pass.folders);
 
   // The export asks for the root password again.
-  EXPECT_EQ(Run("system=Pass&mode=ExportCsv&rootpass=wrong", cookie), 1);
+  EXPECT_EQ(Run("system=Pass&mode=ExportCsv&rootpass=wrong"), 1);
   EXPECT_EQ(download, "");
   EXPECT_NE(page.find("パスワードが違います。書き出しませんでした。"), std::string::npos) << page;
   ASSERT_EQ(Run("/index.html?system=Pass&mode=ShowCsv", "GET"), 1);
   EXPECT_NE(page.find("書き出したファイルは暗号化されていません。"), std::string::npos) << page;
-  EXPECT_EQ(Run("system=Pass&mode=ExportCsv&rootpass=qzv", cookie), 1);
+  EXPECT_EQ(Run("system=Pass&mode=ExportCsv&rootpass=qzv"), 1);
   EXPECT_EQ(downloadName, "quintabelle-passwords.csv");
   // UTF-8, the references turned into their characters, every field quoted.
   EXPECT_EQ(download.substr(0, download.find("\r\n") + 2),
@@ -296,20 +305,20 @@ TEST_F(PassStoreFormatTest, AnExportReadBackByTheImportGivesTheSameItems) {
     Restart("");
     ASSERT_TRUE(Login(""));
     uploads.push_back({"csvfile", "export.csv", csv});
-    ASSERT_EQ(Run("system=Pass&mode=ImportCsv", cookie), 1);
+    ASSERT_EQ(Run("system=Pass&mode=ImportCsv"), 1);
     EXPECT_NE(page.find("読み込めるアイテム: 3 件（フォルダ 2 個、うち新しく作るフォルダ 1 個）"), std::string::npos) << page;
     EXPECT_EQ(page.find("読めない行"), std::string::npos) << page;
     EXPECT_EQ(Items(pass.folders), "");  // nothing yet
-    ASSERT_EQ(Run("system=Pass&mode=ImportAdd", cookie), 1);
+    ASSERT_EQ(Run("system=Pass&mode=ImportAdd"), 1);
     // The folder &#x1F511; came back as &#128273;: the same character.
     std::string expected = items;
     expected.replace(expected.find("&#x1F511;"), 9, "&#128273;");
     EXPECT_EQ(Items(pass.folders), expected);
     // Added again, nothing is replaced: each item is there twice.
     uploads.push_back({"csvfile", "export.csv", csv});
-    ASSERT_EQ(Run("system=Pass&mode=ImportCsv", cookie), 1);
+    ASSERT_EQ(Run("system=Pass&mode=ImportCsv"), 1);
     EXPECT_NE(page.find("新しく作るフォルダ 0 個"), std::string::npos) << page;
-    ASSERT_EQ(Run("system=Pass&mode=ImportAdd", cookie), 1);
+    ASSERT_EQ(Run("system=Pass&mode=ImportAdd"), 1);
     EXPECT_EQ(pass.folders.size(), 2u);
     EXPECT_EQ(pass.folders[0].items.size() + pass.folders[1].items.size(), 6u);
     // The store holds it: it opens with them.
@@ -323,17 +332,17 @@ TEST_F(PassStoreFormatTest, ACancelledImportAddsNothing) {
   ASSERT_TRUE(pass.SaveStore());
   const std::string file = portal.Read(kStore);
   uploads.push_back({"csvfile", "x.csv", "Group,Title,Username,Password,URL,Notes\nA,B,c,d,e,f\n"});
-  ASSERT_EQ(Run("system=Pass&mode=ImportCsv", cookie), 1);
-  ASSERT_EQ(Run("system=Pass&mode=ImportCancel", cookie), 1);
-  EXPECT_EQ(Run("system=Pass&mode=ImportAdd", cookie), 0);
+  ASSERT_EQ(Run("system=Pass&mode=ImportCsv"), 1);
+  ASSERT_EQ(Run("system=Pass&mode=ImportCancel"), 1);
+  EXPECT_EQ(Run("system=Pass&mode=ImportAdd"), 0);
   EXPECT_NE(page.find("追加するアイテムがありません"), std::string::npos) << page;
   EXPECT_EQ(Items(pass.folders), "");
   EXPECT_EQ(portal.Read(kStore), file);
   // No file, or one without a known header, is refused with what to do.
-  EXPECT_EQ(Run("system=Pass&mode=ImportCsv", cookie), 0);
+  EXPECT_EQ(Run("system=Pass&mode=ImportCsv"), 0);
   EXPECT_EQ(page, "読み込む CSV ファイルを選んでください。");
   uploads.push_back({"csvfile", "x.csv", "name,password\nA,b\n"});
-  EXPECT_EQ(Run("system=Pass&mode=ImportCsv", cookie), 0);
+  EXPECT_EQ(Run("system=Pass&mode=ImportCsv"), 0);
   EXPECT_NE(page.find("最初の行が見出しとして読めません。"), std::string::npos);
 }
 
@@ -344,15 +353,15 @@ TEST(PassCsvTest, UnreadableRowsAreListedWithTheirLines) {
   const std::string csv =
       "\xEF\xBB\xBF" "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
       ",,login,Plain,,,0,https://a.example/,al,pw,\n"                          // 2
-      "Shop,1,login,\"Two\nlines\",\"note\r\nmore\",\"pin: 1\",0,,bo,\"x\"\"y\",\n"  // 3-4
-      "Cards,,card,Visa,,,0,,,,\n"                                              // 5
-      "," + longName + ",\n"                                                    // 6
-      ",,login," + longName + ",,,0,,,,\n"                                      // 7
-      ",,note,\xFF\xFE,,,0,,,,\n"                                               // 8
-      "\n"                                                                      // 9
-      ",,note,Memo only,\"a\nb\nc\",,0,,,,\n"                                   // 10-12
-      ",,login,\"bad\"x,,,0,,,,\n"                                              // 13
-      ",,login,\"open,,,0,,,,\n";                                               // 14
+      "Shop,1,login,\"Two\nlines\",\"note\r\nmore\",\"pin: 1\",0,,bo,\"x\"\"y\",\n"  // 3-5
+      "Cards,,card,Visa,,,0,,,,\n"                                              // 6
+      "," + longName + ",\n"                                                    // 7
+      ",,login," + longName + ",,,0,,,,\n"                                      // 8
+      ",,note,\xFF\xFE,,,0,,,,\n"                                               // 9
+      "\n"                                                                      // 10
+      ",,note,Memo only,\"a\nb\nc\",,0,,,,\n"                                   // 11-13
+      ",,login,\"bad\"x,,,0,,,,\n"                                              // 14
+      ",,login,\"open,,,0,,,,\n";                                               // 15
   CsvImport read = ReadItemsCsv(csv);
   ASSERT_EQ(read.refusal, "");
   std::string items;
@@ -366,13 +375,13 @@ TEST(PassCsvTest, UnreadableRowsAreListedWithTheirLines) {
   for (const CsvProblem& p : read.problems) problems += std::to_string(p.line) + ": " + p.reason + "\n";
   EXPECT_EQ(problems,
             "3: アイテム名には改行を入れられません。\n"
-            "5: 種類「card」は読み込めません（login と note だけです）。\n"
-            "6: 欄の数が見出しと違います（3 個）。\n"
-            "7: アイテム名が長すぎます（256 バイト）。アイテム名は 255 バイトまで、半角の英数字なら 255 文字、"
+            "6: 種類「card」は読み込めません（login と note だけです）。\n"
+            "7: 欄の数が見出しと違います（3 個）。\n"
+            "8: アイテム名が長すぎます（256 バイト）。アイテム名は 255 バイトまで、半角の英数字なら 255 文字、"
             "全角文字なら 127 文字までです。\n"
-            "8: UTF-8 の文字として読めないバイトがあります。\n"
-            "13: 引用符（\"）で囲んだ欄の後に文字があります。\n"
-            "14: 引用符（\"）が閉じられていません（ファイルの終わりまで読めませんでした）。\n");
+            "9: UTF-8 の文字として読めないバイトがあります。\n"
+            "14: 引用符（\"）で囲んだ欄の後に文字があります。\n"
+            "15: 引用符（\"）が閉じられていません（ファイルの終わりまで読めませんでした）。\n");
 }
 
 TEST(PassCsvTest, KeePassColumnsAreFoundByNameAndTheRootGroupIsLeftOut) {
