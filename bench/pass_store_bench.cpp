@@ -8,13 +8,16 @@
 //     header, as an attacker with a copy of the file needs.
 // (2) The same against a format 2 file: one Argon2id derivation with the
 //     file's parameters and one authentication of the cipher text.
-// (3) The wall time of a whole login (the module's login command on a
-//     format 2 store in a temporary portal folder), best and median of 5.
-// (4) The peak memory (the process's maximum resident set) before and
-//     after the first login.
+// (3) The time of a whole login (the module's login command on a format 2
+//     store in a temporary portal folder), best and median of 5: wall
+//     time, and the CPU time of the thread, which other work on the
+//     machine changes less.
+// (4) The peak memory of a login: a child process that only logs in, its
+//     resident set before and its maximum after.
 // Single-threaded throughout: the figures are those of one core. Run it
 // with nothing else on the machine for steady figures.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,6 +44,19 @@ double Now() {
 }
 
 double Seconds(double since) { return Now() - since; }
+
+double CpuNow() {
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+long ResidentKiB() {
+  std::string status;
+  if (!platform::ReadWholeFile("/proc/self/status", status)) return -1;
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
 
 long PeakKiB() {
   struct rusage usage {};
@@ -108,6 +124,27 @@ bool Login(PassSystem& pass) {
          pass.cookiePending == 1;
 }
 
+// A child that logs in once: its resident set before, its peak after.
+bool LoginMemory(PassSystem& pass, long& beforeKiB, long& peakKiB) {
+  int channel[2];
+  if (pipe(channel) != 0) return false;
+  pid_t child = fork();
+  if (child == 0) {
+    long figures[2] = {ResidentKiB(), 0};
+    figures[1] = Login(pass) ? PeakKiB() : -1;
+    ssize_t written = write(channel[1], figures, sizeof figures);
+    _exit(written == sizeof figures ? 0 : 1);
+  }
+  close(channel[1]);
+  long figures[2] = {-1, -1};
+  bool read = ::read(channel[0], figures, sizeof figures) == sizeof figures;
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  beforeKiB = figures[0];
+  peakKiB = figures[1];
+  return read && peakKiB > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +155,6 @@ int main(int argc, char** argv) {
     std::perror("temporary folder");
     return 1;
   }
-  long startKiB = PeakKiB();
   PassSystem pass;
   pass.Start("[PASS]\r\nInitialRootPassword=bench-password\r\n");
   pass.storeKdf = params;
@@ -130,28 +166,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the stores\n");
     return 1;
   }
-  long beforeKiB = PeakKiB();
-  std::vector<double> logins;
+  long beforeKiB = 0, afterKiB = 0;
+  if (!LoginMemory(pass, beforeKiB, afterKiB)) {
+    std::fprintf(stderr, "login failed\n");
+    return 1;
+  }
+  std::vector<double> logins, cpu;
   for (int i = 0; i < 5; ++i) {
-    double start = Now();
+    double start = Now(), startCpu = CpuNow();
     if (!Login(pass)) {
       std::fprintf(stderr, "login failed\n");
       return 1;
     }
     logins.push_back(Seconds(start));
+    cpu.push_back(CpuNow() - startCpu);
   }
-  long afterKiB = PeakKiB();
   double f2 = SealedGuessesPerSecond(format2, 5);
   std::sort(logins.begin(), logins.end());
+  std::sort(cpu.begin(), cpu.end());
   std::printf("Argon2id parameters: %u passes, %u MiB (one lane)\n", params.passes, params.memoryKiB / 1024);
   std::printf("%-44s %14s %14s\n", "", "format 1", "format 2");
   std::printf("%-44s %14.0f %14.2f\n", "offline guesses per second, one core", f1, f2);
   std::printf("%-44s %14s %14.0fx\n", "format 2 slower to guess by", "", f1 / f2);
   std::printf("%-44s %14s %10.3f s\n", "login, best of 5", "", logins.front());
   std::printf("%-44s %14s %10.3f s\n", "login, median of 5", "", logins[2]);
-  std::printf("%-44s %14s %10ld KiB\n", "peak memory before the first login", "", beforeKiB);
-  std::printf("%-44s %14s %10ld KiB\n", "peak memory with a login", "", afterKiB);
-  std::printf("(process start: %ld KiB; goals: >= 10000x slower to guess, login <= 1 s)\n", startKiB);
+  std::printf("%-44s %14s %10.3f s\n", "login CPU time, best of 5", "", cpu.front());
+  std::printf("%-44s %14s %10.3f s\n", "login CPU time, median of 5", "", cpu[2]);
+  std::printf("%-44s %14s %10ld KiB\n", "resident before a login (child process)", "", beforeKiB);
+  std::printf("%-44s %14s %10ld KiB\n", "peak resident with the login", "", afterKiB);
+  double load[1] = {-1};
+  getloadavg(load, 1);
+  std::printf("(goals: >= 10000x slower to guess, login <= 1 s; load average during the run: %.1f)\n", load[0]);
   platform::RemoveFile(kPassStorePath);
   platform::RemoveFile(kPassStoreBackupPath);
   rmdir((std::string(folder) + "/QuintabelleData").c_str());

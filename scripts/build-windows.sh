@@ -19,8 +19,11 @@ PACKAGES_WHO=build-windows
 source "$repo/scripts/packages.sh"
 
 # wine puts the commands on PATH, wine64 runs 64-bit programs; zip packs
-# and unzip the result; m4 and dpkg-dev build nettle from its source package.
-install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev
+# and unzip the result; m4 and dpkg-dev build nettle from its source package;
+# autoconf, automake and libtool make libsodium's configure, which its
+# source package does not ship.
+install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev \
+  autoconf automake libtool
 
 # Debian's source lists, for the libraries that have no mingw package.
 add_source_lists() {
@@ -59,8 +62,7 @@ build_nettle() {
   rm -rf "$work"
 }
 
-# libsodium (the store's key derivation and cipher) likewise; its own
-# configure knows mingw-w64.
+# libsodium (the store's key derivation and cipher) likewise.
 build_sodium() {
   [ -f "$deps/lib/libsodium.a" ] && return 0
   add_source_lists
@@ -70,6 +72,7 @@ build_sodium() {
     cd "$work"
     apt-get source libsodium >/dev/null 2>&1 || apt-get source libsodium
     cd libsodium-*/
+    autoreconf -fi >/dev/null 2>&1
     ./configure --host="$host" --prefix="$deps" --disable-shared --enable-static --disable-pie >/dev/null
     make -j"$jobs" >/dev/null
     make install >/dev/null

@@ -25,9 +25,10 @@ struct StoreKdfParams {
   uint32_t memoryKiB = 0;
 };
 
-// What a login costs. Measured on a busy 2-core machine: about 0.6 s of
-// one core and 256 MiB (bench/pass_store.sh); a later version may raise
-// them, as each file names its own.
+// What a login costs: 256 MiB and about 1 s of one core, measured on a
+// 2-core machine busy with other work (bench/pass_store.sh); 2 passes
+// took 0.87 s there. A later version may raise them: each file names its
+// own.
 inline constexpr StoreKdfParams kStoreKdf = {3, 256 * 1024};
 // The most a file may ask for; more is taken for a damaged header, not
 // spent on a login.
