@@ -1,6 +1,8 @@
 #include "server/pass/pass_csv.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/charset.h"
