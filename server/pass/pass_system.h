@@ -105,6 +105,15 @@ class PassSystem {
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
   void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
 
+  // The CSV page: the export form (root password asked again) and the
+  // import form; the export itself, a download of every item; the
+  // import's preview of an uploaded file, and its end (add or cancel).
+  int WriteCsvPage(const std::string& params, RequestInfo& request);
+  int ExportCsv(const std::string& params, RequestInfo& request);
+  int PreviewImport(const std::string& params, RequestInfo& request);
+  int FinishImport(const std::string& params, RequestInfo& request);
+  int CancelImport(const std::string& params, RequestInfo& request);
+
   // The folder and item commands: each changes the model, saves the store
   // and answers with the reload page; 0 (and no change) when a field is
   // missing or refused, a folder is unknown, or the store cannot be saved.
@@ -115,15 +124,6 @@ class PassSystem {
   int EditItem(const std::string& params, RequestInfo& request);
   int DeleteItem(const std::string& params, RequestInfo& request);
   int MoveItem(const std::string& params, RequestInfo& request);
-
-  // The CSV page: the export form (root password asked again) and the
-  // import form; the export itself, a download of every item; the
-  // import's preview of an uploaded file, and its end (add or cancel).
-  int WriteCsvPage(const std::string& params, RequestInfo& request);
-  int ExportCsv(const std::string& params, RequestInfo& request);
-  int PreviewImport(const std::string& params, RequestInfo& request);
-  int FinishImport(const std::string& params, RequestInfo& request);
-  int CancelImport(const std::string& params, RequestInfo& request);
 
   // Puts an item's ID, password or both on the clipboard and answers the
   // GET with no content; when nothing reached the clipboard, with the page
