@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds both programs for 64-bit Windows with mingw-w64 and writes
 # dist/quintabelle-VERSION-windows-x64.zip. Installs what it needs on Debian and
-# builds nettle (from Debian's source package) and GoogleTest (from
+# builds nettle and libsodium (from Debian's source packages) and GoogleTest (from
 # /usr/src/googletest) for Windows once; they are kept in
 # build-windows/deps, so later runs only build the programs.
 # Usage: bash scripts/build-windows.sh [extra cmake options]
@@ -19,15 +19,17 @@ PACKAGES_WHO=build-windows
 source "$repo/scripts/packages.sh"
 
 # wine puts the commands on PATH, wine64 runs 64-bit programs; zip packs
-# and unzip the result; m4 and dpkg-dev build nettle from its source package.
-install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev
+# and unzip the result; m4 and dpkg-dev build nettle from its source package;
+# autoconf, automake and libtool make libsodium's configure, which its
+# source package does not ship.
+install_missing g++-mingw-w64-x86-64 cmake make m4 dpkg-dev zip unzip wine wine64 libgtest-dev \
+  autoconf automake libtool
 
-# nettle has no mingw package: Debian's own source, configured for Windows.
-build_nettle() {
-  [ -f "$deps/lib/libnettle.a" ] && return 0
+# Source entries for the machine's own package sources (the same mirror or
+# proxy that its binary packages come from), for the libraries that have no
+# mingw package.
+add_source_lists() {
   if ! grep -rqs '^Types:.*deb-src\|^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    # The machine's own sources as source entries: the same mirror or
-    # proxy that its binary packages come from.
     echo "build-windows: adding source entries for the configured package sources"
     local list sources
     list="$(bash "$repo/scripts/deb-src-lists.sh" list)"
@@ -40,6 +42,12 @@ build_nettle() {
     if [ -n "$sources" ]; then as_root tee /etc/apt/sources.list.d/quintabelle-deb-src.sources <<<"$sources" >/dev/null; fi
     apt_get update
   fi
+}
+
+# nettle has no mingw package: Debian's own source, configured for Windows.
+build_nettle() {
+  [ -f "$deps/lib/libnettle.a" ] && return 0
+  add_source_lists
   local work
   work="$(mktemp -d)"
   (
@@ -54,6 +62,24 @@ build_nettle() {
     # Only the library and its headers: no tools, examples or test suite.
     make -j"$jobs" libnettle.a >/dev/null
     make install-headers install-static >/dev/null
+  )
+  rm -rf "$work"
+}
+
+# libsodium (the store's key derivation and cipher) likewise.
+build_sodium() {
+  [ -f "$deps/lib/libsodium.a" ] && return 0
+  add_source_lists
+  local work
+  work="$(mktemp -d)"
+  (
+    cd "$work"
+    apt-get source libsodium >/dev/null 2>&1 || apt-get source libsodium
+    cd libsodium-*/
+    autoreconf -fi >/dev/null 2>&1
+    ./configure --host="$host" --prefix="$deps" --disable-shared --enable-static --disable-pie >/dev/null
+    make -j"$jobs" >/dev/null
+    make install >/dev/null
   )
   rm -rf "$work"
 }
@@ -73,6 +99,7 @@ build_gtest() {
 
 mkdir -p "$deps"
 build_nettle
+build_sodium
 build_gtest
 
 export QB_WINDOWS_DEPS="$deps"

@@ -16,13 +16,14 @@ source "$repo/scripts/packages.sh"
 
 build_dir="${QB_BUILD_DIR:-$repo/build}"
 
-# nettle-dev: the password store's SHA-1 and Blowfish; libgtest-dev: the
+# nettle-dev: the password store's SHA-1 and Blowfish (the first format);
+# libsodium-dev: its key derivation and cipher (format 2); libgtest-dev: the
 # tests; libfltk1.3-dev: the settings tool's dialog; fonts-noto-cjk: its
 # Japanese captions. With QB_SERVER_ONLY set, only what the server needs
 # (the demo): a new build then holds the server alone, optimised for size
 # (it compiles in about half the time), and a build made before keeps its
 # options and type.
-server_packages=(g++ cmake make libc6-dev nettle-dev)
+server_packages=(g++ cmake make libc6-dev nettle-dev libsodium-dev)
 build_type="${QB_BUILD_TYPE:-RelWithDebInfo}"
 if [ -n "${QB_SERVER_ONLY:-}" ]; then
   packages=("${server_packages[@]}")

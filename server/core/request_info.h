@@ -57,6 +57,11 @@ struct RequestInfo {
   // texts, which must never lie on disk in the clear.
   std::string generatedPage;
   bool pageGenerated = false;
+  // A file a command hands to the browser to save (the passwords' CSV):
+  // sent as an attachment under downloadName, never shown as a page, and
+  // wiped once sent. Empty name: none.
+  std::string downloadName;
+  std::string downloadContent;
   // The session a generated page belongs to: kept after a form post, it
   // goes only to a GET of "tmp" that the site finds in that session.
   // Empty: to the next GET of "tmp", whoever sends it.

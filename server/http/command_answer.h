@@ -5,8 +5,9 @@
 #include "server/core/request_info.h"
 #include "server/http/outgoing.h"
 
-// The error page when the command was refused or failed, and the redirect
-// to the page itself after a GET command that changed stored data (a form
-// post gets its redirect as always). True when out holds that answer;
-// false when the usual answer follows.
-bool CommandOutcomeAnswer(Outgoing& out, const RequestInfo& request);
+// The error page when the command was refused or failed, the file the
+// command handed over for saving (its bytes move into out), and the
+// redirect to the page itself after a GET command that changed stored
+// data (a form post gets its redirect as always). True when out holds
+// that answer; false when the usual answer follows.
+bool CommandOutcomeAnswer(Outgoing& out, RequestInfo& request);

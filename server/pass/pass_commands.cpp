@@ -209,3 +209,30 @@ int PassSystem::MoveItem(const std::string& params, RequestInfo& request) {
   ShowItemNext(to->id, movedHash);
   return 1;
 }
+
+int PassSystem::FinishImport(const std::string&, RequestInfo& request) {
+  if (importPending_.empty())
+    return RefuseCommand(request, "追加するアイテムがありません（読み込みは取り消されたか、もう追加されています）。");
+  std::vector<PassFolder> before = folders;
+  for (const CsvItem& row : importPending_) {
+    // A folder of that name takes the item; nothing there is replaced.
+    PassFolder* folder = nullptr;
+    for (PassFolder& f : folders)
+      if (folder == nullptr && f.name == row.folder) folder = &f;
+    if (folder == nullptr) {
+      PassFolder made;
+      made.id = FreeFolderId(folders, MakeIdentifier(kFolderIdFormat));
+      made.name = row.folder;
+      std::string id = made.id;
+      InsertFolderByName(std::move(made));
+      folder = FindFolder(id);
+    }
+    PassItem item = row.item;
+    item.Hash = FreeItemHash(folders, MakeIdentifier(kItemHashFormat));
+    InsertItemByName(*folder, std::move(item));
+  }
+  // Rows that could not be saved wait for another try.
+  if (FinishCommand(request, before) == 0) return 0;
+  importPending_.clear();
+  return 1;
+}

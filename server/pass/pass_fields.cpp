@@ -34,6 +34,10 @@ std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, 
   value.clear();
   std::optional<std::string_view> raw = FormField(params, rule.name);
   if (raw) value = rule.multiLine ? DecodeStoredText(*raw, IsEndMarkLine) : DecodeFormValue(*raw);
+  return CheckTypedValue(rule, value);
+}
+
+std::string CheckTypedValue(const TypedFieldRule& rule, const std::string& value) {
   std::string caption = rule.caption;
   if (value.empty()) return rule.required ? caption + "を入力してください。" : std::string();
   if (value.size() > rule.limit) {

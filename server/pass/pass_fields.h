@@ -52,6 +52,8 @@ inline constexpr TypedFieldRule kItemFields[] = {
 // else the sentence that says which field is wrong and why, with its limit
 // in bytes and in characters.
 std::string ReadTypedField(std::string_view params, const TypedFieldRule& rule, std::string& value);
+// The same checks of a value from elsewhere (an imported file).
+std::string CheckTypedValue(const TypedFieldRule& rule, const std::string& value);
 
 // The typed fields a form of the manager carried, each with its caption,
 // to be shown again when the form is refused, so nothing typed is lost.

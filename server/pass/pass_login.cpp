@@ -3,6 +3,7 @@
 // of the store, and opening the store with it is the password check.
 #include <algorithm>
 
+#include "platform/file.h"
 #include "server/core/bounded_param.h"
 #include "server/core/command_error.h"
 #include "server/core/params.h"
@@ -50,13 +51,20 @@ bool PassSystem::Login(const std::string& params, RequestInfo& request) {
   // and the folders of the session that is open come back, so a wrong
   // password cannot end it.
   std::vector<PassFolder> open;
+  StoreKey openKey;
   open.swap(folders);
+  openKey.Swap(storeKey);
   rootDigest.swap(digest);
-  if (!LoadStore()) {
+  if (!LoadStore(text)) {
     rootDigest.swap(digest);
     folders.swap(open);
+    storeKey.Swap(openKey);
     return false;
   }
+  // The unsalted digest is a quick way to test guesses: kept only where
+  // it is the key that saves use.
+  if (storeFormat != 1) WipeString(rootDigest);
+  importPending_.clear();
   if (!StartSession()) {
     loginFault_ = true;
     return false;
@@ -96,7 +104,15 @@ int64_t PassSystem::LoginPauseLeftMs() {
 }
 
 int PassSystem::WriteWrongPasswordPage(const std::string&, RequestInfo& request) {
-  return WriteMessagePage(request, std::string(kWrongPasswordMessage) + PortalLink(request));
+  // A format 2 store that does not open is either: its authentication
+  // cannot tell a wrong password from a changed byte.
+  std::string file;
+  platform::File store = platform::File::OpenRead(kPassStorePath);
+  bool sealed = store.IsOpen() && store.ReadExact(file, kSealedHeaderSize) && IsSealedStore(file);
+  if (!sealed) return WriteMessagePage(request, std::string(kWrongPasswordMessage) + PortalLink(request));
+  std::string message = kDamagedOrWrongMessage;
+  message.append(platform::Exists(kPassStoreBackupPath) ? kBackupAdvice : kNoBackupAdvice);
+  return WriteMessagePage(request, message + PortalLink(request));
 }
 
 int PassSystem::WriteLoginPausedPage(const std::string&, RequestInfo& request) {
@@ -129,13 +145,18 @@ int PassSystem::ChangeRootPassword(const std::string& params, RequestInfo& reque
   WipeOnExit wipeDigest(digest);
   digest.reserve(rootDigest.capacity());
   if (!makeDigest(password, digest)) return 0;
-  // The old key comes back when the store cannot be written under the new
-  // one; either way the one left over is wiped.
+  // The old keys come back when the store cannot be written under the new
+  // ones; either way the ones left over are wiped. A new password gets a
+  // new salt.
+  StoreKey oldKey;
+  oldKey.Swap(storeKey);
   rootDigest.swap(digest);
-  if (!SaveStore()) {
+  if ((storeFormat != 1 && !storeKey.DeriveNew(password, storeKdf)) || !SaveStore()) {
     rootDigest.swap(digest);
+    storeKey.Swap(oldKey);
     return 0;
   }
+  if (storeFormat != 1) WipeString(rootDigest);
   NoteDone("ルートパスワードを変更しました。次のログインからは新しいパスワードを使ってください。");
   return WriteReloadPage(request);
 }

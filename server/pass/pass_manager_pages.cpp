@@ -88,7 +88,9 @@ int PassSystem::WriteFolderTreePage(const std::string&, RequestInfo& request) {
   if (!StartGeneratedPage(out, request)) return 0;
   std::string page = ReturnPageName(request);
   out.append("\r\n<p>[<a href=\"./").append(page);
-  out.append("?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]</p>\r\n");
+  out.append("?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]<br>\r\n");
+  out.append("[<a href=\"./").append(page);
+  out.append("?system=Pass&mode=ShowCsv\" target=\"mainFrame\">CSV の書き出し・読み込み</a>]</p>\r\n");
   out.append("<p>[<a href=\"./").append(page);
   out.append("?system=Pass&mode=ShowCreateNewDir\" target=\"mainFrame\">フォルダの新規作成</a>]<br>\r\n");
   out.append("[<a href=\"./").append(page);

@@ -2,6 +2,21 @@
 #pragma once
 
 inline constexpr char kWrongPasswordMessage[] = "\r\n<p>パスワードが違います。</p>";
+// A format 2 store that does not open: the password, or the file, and
+// what to do about the file (which the failed login left as it was).
+inline constexpr char kDamagedOrWrongMessage[] =
+    "\r\n<p>パスワードが違うか、パスワードのファイル（QuintabelleData/PasswordMgr.log）が壊れています。"
+    "ファイルには何も書き込んでいません。</p>"
+    "\r\n<p>まずパスワードを確かめて、もう一度ログインしてください。</p>";
+inline constexpr char kBackupAdvice[] =
+    "\r\n<p>正しいパスワードでも開けないときは、ファイルが壊れています。一つ前に保存した内容が "
+    "QuintabelleData/PasswordMgr.log.bak にあります（そのときのパスワードで開きます）。"
+    "サーバーを止めて、壊れたファイルを別の名前に変えてから、PasswordMgr.log.bak の名前を "
+    "PasswordMgr.log に変えてください。</p>";
+inline constexpr char kNoBackupAdvice[] =
+    "\r\n<p>正しいパスワードでも開けないときは、ファイルが壊れています。バックアップ "
+    "（QuintabelleData/PasswordMgr.log.bak）はまだありません。ファイルを別の場所に写してから、"
+    "壊れる前のファイルの写しがあればそれを戻してください。</p>";
 inline constexpr char kErrorMessage[] = "\r\n<p>エラーが発生しました。</p>";
 inline constexpr char kPageEnd[] = "</body></html>";
 inline constexpr char kLoggedOffMessage[] =

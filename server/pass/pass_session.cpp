@@ -52,7 +52,12 @@ bool PassSystem::StartSession() {
 bool PassSystem::CheckSession(std::string_view text) {
   if (sessionToken.empty() || !SameToken(text, sessionToken)) return false;
   std::time_t now = clock();
-  if (lastAccess == -1 || lastAccess <= now - kSessionSeconds) return false;
+  if (lastAccess == -1 || lastAccess <= now - kSessionSeconds) {
+    // The session is over: its keys go now, not at the next login.
+    ForgetKeys();
+    EndSession();
+    return false;
+  }
   lastAccess = now;
   return true;
 }
@@ -61,6 +66,12 @@ void PassSystem::EndSession() {
   lastAccess = -1;
   WipeString(sessionToken);
   cookiePending = 0;
+}
+
+void PassSystem::ForgetKeys() {
+  storeKey.Clear();
+  WipeString(rootDigest);
+  importPending_.clear();
 }
 
 std::string PassSystem::TakeSessionCookie() {

@@ -52,6 +52,8 @@ void PassSystem::Start(std::string_view settingsText) {
     initialRootPassword.swap(value);
   WipeString(value);
   clipboardClearSeconds = ClipboardSeconds(settingsText);
+  // Format 1 only when asked for by name; anything else writes format 2.
+  storeFormat = platform::FindProfileValue(settingsText, "PASS", "StoreFormat", value) && value == "1" ? 1 : 2;
   rootDigest.reserve(kDigestCapacity);
   sessionToken.reserve(kTokenLength);
   noContent = 0;
@@ -80,6 +82,11 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
       {"EditDir", Run<&PassSystem::RenameFolder>},
       {"DelDir", Run<&PassSystem::DeleteFolder>},
       {"ReloadMgr", Run<&PassSystem::ReloadManager>},
+      {"ShowCsv", Run<&PassSystem::WriteCsvPage>},
+      {"ExportCsv", Run<&PassSystem::ExportCsv>},
+      {"ImportCsv", Run<&PassSystem::PreviewImport>},
+      {"ImportAdd", Run<&PassSystem::FinishImport>},
+      {"ImportCancel", Run<&PassSystem::CancelImport>},
   };
   // The pages a login post leads to, for anyone: they show no data.
   static constexpr ModeEntry<PassSystem> kLoginPages[] = {
@@ -95,6 +102,7 @@ int PassSystem::HandleRequest(const std::string& params, RequestInfo& request) {
     return AnswerLogin(params, request);
   }
   if (mode == "logoff") {
+    ForgetKeys();
     EndSession();
     return WriteMessagePage(request, kLoggedOffMessage + PortalLink(request)) ? 1 : 0;
   }

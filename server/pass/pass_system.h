@@ -13,9 +13,13 @@
 #include "platform/clock.h"
 #include "server/core/request_info.h"
 #include "server/pass/crypto_hash.h"
+#include "server/pass/pass_csv.h"
 #include "server/pass/pass_store.h"
+#include "server/pass/sealed_store.h"
 
 inline constexpr char kPassStorePath[] = "QuintabelleData/PasswordMgr.log";
+// The format 2 store as it was before the last save.
+inline constexpr char kPassStoreBackupPath[] = "QuintabelleData/PasswordMgr.log.bak";
 
 class PassSystem {
  public:
@@ -38,7 +42,8 @@ class PassSystem {
 
   // Start-up state; the initial root password comes from the settings
   // text (section PASS, key InitialRootPassword, "qzv" when missing), and
-  // so does the clipboard's delay (ClipboardClearSeconds).
+  // so does the clipboard's delay (ClipboardClearSeconds) and the format
+  // the store is written in (StoreFormat: 2, or 1 for older programs).
   void Start(std::string_view settingsText);
 
   // The module entry: login and logoff for anyone, every other mode only
@@ -73,6 +78,8 @@ class PassSystem {
   // the session is then extended.
   bool CheckSession(std::string_view text);
   void EndSession();
+  // The session is over (logoff, expiry): its keys and a waiting import go.
+  void ForgetKeys();
   // Hands the session cookie to the next redirect, once.
   std::string TakeSessionCookie();
   // The name of the current session, which a page generated for it
@@ -101,6 +108,15 @@ class PassSystem {
   void WriteItemBlock(std::string& out, const PassItem& item, const std::string& page, std::string_view iconFolder);
   int WriteItemEditPage(const std::string& params, RequestInfo& request);
   void WriteItemForm(std::string& out, const std::string& page, const PassItem* item);
+
+  // The CSV page: the export form (root password asked again) and the
+  // import form; the export itself, a download of every item; the
+  // import's preview of an uploaded file, and its end (add or cancel).
+  int WriteCsvPage(const std::string& params, RequestInfo& request);
+  int ExportCsv(const std::string& params, RequestInfo& request);
+  int PreviewImport(const std::string& params, RequestInfo& request);
+  int FinishImport(const std::string& params, RequestInfo& request);
+  int CancelImport(const std::string& params, RequestInfo& request);
 
   // The folder and item commands: each changes the model, saves the store
   // and answers with the reload page; 0 (and no change) when a field is
@@ -153,10 +169,13 @@ class PassSystem {
   // its login form), opened in the whole window.
   static std::string PortalLink(const RequestInfo& request);
 
-  // The store file under the key rootDigest. LoadStore empties folders
-  // first; without a file it opens a new store, for the initial root
-  // password only. SaveStore replaces the file whole, or leaves it.
-  bool LoadStore();
+  // The store file. LoadStore empties folders first and opens the file
+  // with password (format 2) or rootDigest, its digest (format 1); without
+  // a file it opens a new store, for the initial root password only. It
+  // leaves the key that SaveStore writes with: storeKey for format 2.
+  // SaveStore keeps a format 2 file as the backup, then replaces the file
+  // whole, or leaves both as they were.
+  bool LoadStore(std::string_view password);
   bool SaveStore();
   PassFolder* FindFolder(std::string_view id) { return ::FindFolder(folders, id); }
   void InsertFolderByName(PassFolder folder) { ::InsertFolderByName(folders, std::move(folder)); }
@@ -165,6 +184,14 @@ class PassSystem {
   // The store key: the SHA-1 digest of the root password, 40 lowercase
   // hexadecimal characters; empty when there is none.
   std::string rootDigest;
+  // The format 2 key, its salt and parameters; kept only while a session
+  // is open.
+  StoreKey storeKey;
+  // The format SaveStore writes: 2, or 1 (setting StoreFormat).
+  int storeFormat = 2;
+  // The parameters of a new format 2 key (a new store, a converted one, a
+  // new root password); tests make them cheap.
+  StoreKdfParams storeKdf = kStoreKdf;
   std::string initialRootPassword = "qzv";
 
   int noContent = 0;      // answer the GET with 204 and no page
@@ -200,7 +227,16 @@ class PassSystem {
  private:
   // A valid session among the "acc" cookies of the request.
   bool HasValidSession(std::string_view cookie);
-  bool OpenNewStore();
+  bool OpenNewStore(std::string_view password);
+  // storeKey from password: with the file's salt and parameters, or a new
+  // salt and storeKdf; a failure is a fault, not a wrong password.
+  bool DeriveKey(std::string_view password, const SealedHeader* header);
+  // The file's bytes for text in the format to write; empty on failure.
+  std::string EncipherStore(std::string& text);
+  // The current file, when it is format 2, copied to the backup.
+  bool KeepBackup();
+  // True when password is the root password of the open store.
+  bool IsRootPassword(std::string_view password);
   // The folder named by the field "dir" of a link, with its field "item"
   // in hash; none when either is missing or too long, or no folder has
   // that id.
@@ -220,6 +256,8 @@ class PassSystem {
   // could not be read, no token could be made): the error page, not the
   // wrong-password page, says so.
   bool loginFault_ = false;
+  // An uploaded CSV's readable rows, waiting for the user to add them.
+  std::vector<CsvItem> importPending_;
   // Numbers the sessions, so a page kept for one is never handed to the next.
   uint64_t sessionSerial_ = 0;
   // The copied text (UTF-8) while it waits to be cleared, and when.

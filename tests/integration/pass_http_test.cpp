@@ -127,7 +127,10 @@ TEST_F(PassHttpTest, LoginSetsTheCookieOnceAndTheSessionOpensTheManager) {
   EXPECT_EQ(Post("system=Pass&mode=RootPassConfig&newpass=n3w&newpassrewrite=n3w", token), Redirect("tmp"));
   std::string reload = Tmp(token);
   EXPECT_EQ(reload.rfind("\r\n<html><head>\r\n<script language=\"JavaScript\">", 0), 0u) << reload;
-  EXPECT_EQ(portal.Read("QuintabelleData/PasswordMgr.log").size(), 80u);
+  // Format 2: the 64-byte header, the 80 bytes of a new store's text, the tag.
+  std::string store = portal.Read("QuintabelleData/PasswordMgr.log");
+  EXPECT_EQ(store.size(), 160u);
+  EXPECT_EQ(store.rfind("QBPASS", 0), 0u);
 
   // The cookie went out once: the next redirect has none.
   // The logoff is answered with the page that says so.
@@ -169,6 +172,31 @@ TEST_F(PassHttpTest, CommandsChangeTheStoreAndTheCopyAnswersWithNoContent) {
   EXPECT_EQ(Page("/index.html?system=Pass&mode=ReloadMgr", token).rfind("\r\n<html>", 0), 0u);
   EXPECT_EQ(Page("/index.html?system=Pass&mode=PreviewItems&dir=00000000", token).find("<b>Mail</b>"),
             std::string::npos);
+}
+
+// The export is a download of its own, after the root password, with the
+// store's real key derivation on both sides of it.
+TEST_F(PassHttpTest, TheCsvExportIsADownloadAfterTheRootPassword) {
+  std::string token = Login("open-sesame");
+  ASSERT_EQ(token.size(), 100u);
+  ASSERT_EQ(CreateMailItem(token).size(), 8u);
+  EXPECT_EQ(Post("system=Pass&mode=ExportCsv&rootpass=guess", token), Redirect("tmp"));
+  EXPECT_NE(Tmp(token).find("書き出しませんでした。"), std::string::npos);
+  std::string raw = Post("system=Pass&mode=ExportCsv&rootpass=open-sesame", token);
+  size_t end = raw.find("\r\n\r\n");
+  ASSERT_NE(end, std::string::npos) << raw;
+  struct {
+    std::string head, body;
+  } answer = {raw.substr(0, end + 2), raw.substr(end + 4)};
+  EXPECT_EQ(answer.head.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer.head;
+  EXPECT_NE(answer.head.find("\r\nContent-Type: text/csv; charset=UTF-8\r\n"), std::string::npos) << answer.head;
+  EXPECT_NE(answer.head.find("\r\nContent-Disposition: attachment; filename=\"quintabelle-passwords.csv\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(answer.head.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  EXPECT_EQ(answer.body,
+            "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
+            "\"\xE4\xB8\x80\xE8\x88\xAC\",\"Mail\",\"\xE5\xB1\xB1\xE7\x94\xB0\",\"p&w\",\"\",\"\"\r\n");
+  EXPECT_FALSE(portal.Has("tmp"));
 }
 
 // The item's edit page holds its password in plain text: it is answered

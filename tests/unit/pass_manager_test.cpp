@@ -30,6 +30,8 @@ const std::string kReloadPage =
     "</script>\r\n</head>\r\n<body onLoad=\"wp()\">\r\n</body></html>\r\n";
 const std::string kStore = "QuintabelleData/PasswordMgr.log";
 const std::string kGeneral = "00000000";  // the folder of a new store
+// The least the key derivation takes: the tests log in often.
+constexpr StoreKdfParams kCheapKdf = {1, 8};
 
 std::time_t now = 0;
 std::time_t Clock() { return now; }
@@ -62,8 +64,9 @@ class PassManagerTest : public qbtest::PortalFolderTest {
     pass.Start("");
     pass.clock = Clock;
     // Logged in to a new store.
+    pass.storeKdf = kCheapKdf;
     ASSERT_TRUE(pass.makeDigest("qzv", pass.rootDigest));
-    ASSERT_TRUE(pass.LoadStore());
+    ASSERT_TRUE(pass.LoadStore("qzv"));
     ASSERT_TRUE(pass.StartSession());
     cookie = "acc=" + pass.TakeSessionCookie();
   }
@@ -144,7 +147,8 @@ TEST_F(PassManagerTest, TheFramesetStandsBetweenTheHeadAndTheBodyTag) {
 
 const std::string kTreeStart =
     kHead +
-    "\r\n<p>[<a href=\"./index.html?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]</p>\r\n"
+    "\r\n<p>[<a href=\"./index.html?system=Pass&mode=ShowRootPassConfig\" target=\"mainFrame\">パスワード設定</a>]<br>\r\n"
+      "[<a href=\"./index.html?system=Pass&mode=ShowCsv\" target=\"mainFrame\">CSV の書き出し・読み込み</a>]</p>\r\n"
     "<p>[<a href=\"./index.html?system=Pass&mode=ShowCreateNewDir\" target=\"mainFrame\">フォルダの新規作成</a>]<br>\r\n"
     "[<a href=\"./index.html?system=Pass&mode=ShowCreateNewItem\" target=\"mainFrame\">アイテムの新規作成</a>]</p>\r\n"
     "\r\n<script type=\"text/javascript\">\r\n<!--\r\nfunction linklist(id)\r\n{\r\n"
@@ -339,7 +343,8 @@ TEST_F(PassManagerTest, FoldersSortByNameAndKeepTheirPlaceWhenRenamed) {
   Command("system=Pass&mode=EditDir&dir=" + a + "&dirname=z");
   EXPECT_EQ(Model(), a + ":z|" + b + ":b|" + c + ":c|00000000:一般|");
   // The file holds what the model holds.
-  ASSERT_TRUE(pass.LoadStore());
+  ASSERT_TRUE(pass.makeDigest("qzv", pass.rootDigest));
+  ASSERT_TRUE(pass.LoadStore("qzv"));
   EXPECT_EQ(Model(), a + ":z|" + b + ":b|" + c + ":c|00000000:一般|");
   // Deleting a folder takes its items with it; an unknown one changes
   // nothing and still rewrites the store.

@@ -15,10 +15,15 @@ const std::string kHead = "<html><head><title>P</title></head>\r\n<body>\r\n";
 const std::string kPortalLink =
     "\r\n<p><a href=\"./index.html\" target=\"_top\">元のページに戻る（パスワード管理のログインはこちら）</a></p>";
 const std::string kWrongPasswordPage = kHead + "\r\n<p>パスワードが違います。</p>" + kPortalLink + "</body></html>";
+// A format 2 store that does not open: the password, or the file.
+const std::string kDamagedOrWrong = "パスワードが違うか、パスワードのファイル（QuintabelleData/PasswordMgr.log）が壊れています。";
 const std::string kWrongPasswordPath = "index.html?system=Pass&mode=LoginFailed";
 const std::string kPausedPath = "index.html?system=Pass&mode=LoginPaused";
 const std::string kErrorPage = kHead + "\r\n<p>エラーが発生しました。</p></body></html>";
 const std::string kStore = "QuintabelleData/PasswordMgr.log";
+
+// The least the key derivation takes: the tests log in often.
+constexpr StoreKdfParams kCheapKdf = {1, 8};
 
 std::time_t fakeNow = 0;
 std::time_t FakeClock() { return fakeNow; }
@@ -39,6 +44,7 @@ class PassSystemTest : public qbtest::PortalFolderTest {
   void Restart(const std::string& settings) {
     pass.folders.clear();
     pass.Start(settings);
+    pass.storeKdf = kCheapKdf;
     pass.clock = FakeClock;
     pass.monotonicMs = FakeMonotonic;
   }
@@ -161,7 +167,8 @@ TEST_F(PassSystemTest, TheStoreIsSavedWholeAndOpensOnlyWithItsKey) {
   for (const auto& d : damaged) {
     portal.Write(kStore, d.content);
     EXPECT_TRUE(Login("qzv").empty()) << d.why;
-    EXPECT_EQ(page, kWrongPasswordPage) << d.why;
+    // Without its magic the file reads as format 1: a wrong password.
+    EXPECT_TRUE(page.find(kDamagedOrWrong) != std::string::npos || page == kWrongPasswordPage) << d.why;
     // The session that is open keeps its folders.
     EXPECT_EQ(FolderNames(), "00000000:一般|") << d.why;
   }
@@ -174,6 +181,7 @@ TEST_F(PassSystemTest, AStoreThatCannotBeReadGivesTheErrorPage) {
 }
 
 TEST_F(PassSystemTest, AStoreWrittenByAnotherBlowfishOpens) {
+  Restart("[PASS]\r\nStoreFormat=1\r\n");
   std::string fixture;
   ASSERT_TRUE(platform::ReadWholeFile(QB_SOURCE_DIR "/tests/fixtures/pass_store.log", fixture));
   portal.Write(kStore, fixture);
@@ -279,7 +287,7 @@ TEST_F(PassSystemTest, TheRootPasswordChangeEnciphersTheStoreAnew) {
             "\r\n<html><head>\r\n<script language=\"JavaScript\">\r\n<!--\r\nfunction wp()\r\n{\r\n"
             "window.open(\"./index.html?system=Pass&mode=ShowMgr\",\"_top\")\r\n}\r\n//-->\r\n"
             "</script>\r\n</head>\r\n<body onLoad=\"wp()\">\r\n</body></html>\r\n");
-  EXPECT_EQ(portal.Read(kStore).size(), 80u);
+  EXPECT_EQ(portal.Read(kStore).size(), 160u);  // format 2: header, text, tag
   EXPECT_EQ(WithSession(cookie), 1);  // the session goes on
 
   EXPECT_TRUE(Login("").empty());
@@ -324,10 +332,11 @@ TEST_F(PassSystemTest, NoDigestMeansNoKeyAndNoLogin) {
   const std::string key = pass.rootDigest;
   pass.makeDigest = NoDigest;
   EXPECT_TRUE(Login("").empty());
-  EXPECT_EQ(page, kWrongPasswordPage);
+  EXPECT_NE(page.find(kDamagedOrWrong), std::string::npos);
   EXPECT_EQ(pass.rootDigest, key);  // the open session keeps its key
-  // Nothing can be saved under an empty key.
-  pass.rootDigest.clear();
+  EXPECT_TRUE(pass.storeKey.IsSet());
+  // Nothing can be saved without a key.
+  pass.storeKey.Clear();
   EXPECT_FALSE(pass.SaveStore());
   EXPECT_EQ(portal.Read(kStore), file);
 }
