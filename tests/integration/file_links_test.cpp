@@ -101,19 +101,21 @@ TEST_F(FileLinksTest, SavesReplaceALinkAndNeverWriteItsTarget) {
     const char* file;
     const char* form;
     const char* saved;  // a text the saved file holds
+    const char* next;   // the page the answer sends the browser to
   } cases[] = {
       {"ToDo store", "QuintabelleData/ToDo.log",
-       "system=ToDo&mode=regist&table=WRITE1&comment=NEWTODO&color=%23000000&icon=", "NEWTODO"},
+       "system=ToDo&mode=regist&table=WRITE1&comment=NEWTODO&color=%23000000&icon=", "NEWTODO", "index.html"},
       {"diary", "QuintabelleData/202405.log", "system=Cale&mode=regist&year=2024&month=5&day=5&comment=NEWDAY",
-       "NEWDAY"},
-      {"memo", "linked.txt", "system=Memo&mode=rewrite&name=linked.txt&subject=linked.txt&comment=NEWMEMO", "NEWMEMO"},
+       "NEWDAY", "index.html"},
+      {"memo", "linked.txt", "system=Memo&mode=rewrite&name=linked.txt&subject=linked.txt&comment=NEWMEMO", "NEWMEMO",
+       "index.html?system=Memo&mode=show&name=linked.txt"},
   };
   StartServer();
   for (Link kind : {Link::Symbolic, Link::Hard}) {
     for (const auto& c : cases) {
       std::filesystem::remove(NativePath(portal.In(c.file)));
       if (!LinkToVictim(kind, c.file)) continue;
-      EXPECT_EQ(Post(c.form), Redirect()) << c.what << ", " << NameOf(kind);
+      EXPECT_EQ(Post(c.form), Redirect(c.next)) << c.what << ", " << NameOf(kind);
       EXPECT_EQ(outside.Read("victim.txt"), kVictim) << c.what << ", " << NameOf(kind);
       EXPECT_FALSE(IsSymlink(portal.In(c.file))) << c.what;
       EXPECT_NE(portal.Read(c.file).find(c.saved), std::string::npos) << c.what << ", " << NameOf(kind);

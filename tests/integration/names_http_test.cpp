@@ -117,15 +117,15 @@ TEST_F(NamesHttpTest, AMemoNamedWithAReferenceStaysApartFromTheCharacter) {
   std::string list = Body("/");
   EXPECT_NE(list.find(smile + "\" target=\"_blank\">dup&#128512;.txt</a>"), std::string::npos) << list;
   EXPECT_NE(list.find(older + "\" target=\"_blank\">dup&amp;#38;#128512;.txt</a>"), std::string::npos) << list;
-  EXPECT_NE(Body("/index.html?system=Memo&mode=show&" + smile).find(">smile</textarea>"), std::string::npos);
+  EXPECT_NE(Body("/index.html?system=Memo&mode=show&" + smile).find(">\r\nsmile</textarea>"), std::string::npos);
   std::string page = Body("/index.html?system=Memo&mode=show&" + older);
-  EXPECT_NE(page.find(">older</textarea>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">\r\nolder</textarea>"), std::string::npos) << page;
   EXPECT_NE(page.find("name=subject size=100 value=\"dup&amp;#38;#128512;.txt\""), std::string::npos) << page;
 
   // Saved from its page (the subject posts back as shown) and found.
   EXPECT_EQ(PostTo("/index.html", "system=Memo&mode=rewrite&" + older +
                                       "&subject=dup%26%2338%3B%23128512%3B.txt&comment=older+still"),
-            Redirect("index.html"));
+            Redirect("index.html?system=Memo&mode=show&" + older));
   EXPECT_EQ(portal.Read("dup&#128512;.txt"), "older still");
   EXPECT_EQ(portal.Read("dup\xF0\x9F\x98\x80.txt"), "smile");
   ASSERT_EQ(Split(PostTo("/index.html", "system=Search&query=still")).status, "HTTP/1.1 302 Found");

@@ -268,7 +268,11 @@ TEST_F(PassHttpTest, PostedPageIsAnsweredAtTheGetOfTmpOfItsSessionOnly) {
   EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n")).status, "HTTP/1.0 404 Not Found");
   // A logoff lets it go: the same cookie later finds nothing.
   EXPECT_EQ(Post(edit, next), Redirect("tmp"));
-  EXPECT_EQ(Post("system=Pass&mode=logoff", next), Redirect("index.html"));
+  // (The logoff's own page, held for no session, takes its place.)
+  EXPECT_EQ(Post("system=Pass&mode=logoff", next), Redirect("tmp"));
+  Answer ended = Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n"));
+  EXPECT_EQ(ended.status, "HTTP/1.0 200 OK");
+  EXPECT_EQ(ended.body.find("p&amp;w"), std::string::npos);
   EXPECT_EQ(Split(GetPage("/tmp", "Cookie: acc=" + next + "\r\n")).status, "HTTP/1.0 404 Not Found");
   EXPECT_EQ(watch.Touched(), std::vector<std::string>());
 }

@@ -57,8 +57,8 @@ TEST(TextToHtml, AddressLimitKeepsEntitiesWhole) {
       {"http://" + std::string(246, 'a') + "&b", Link("http://" + std::string(246, 'a')) + "&amp;b"},
       {"http://" + std::string(247, 'a') + " x", Link("http://" + std::string(247, 'a')) + "&nbsp;x"},
       {"http://" + std::string(245, 'a') + "&#128512;", Link("http://" + std::string(245, 'a')) + "&#128512;"},
-      // Whole up to its ";" within the limit: the address ends at the ";".
-      {"http://" + std::string(244, 'a') + "&b", Link("http://" + std::string(244, 'a') + "&amp") + ";b"},
+      // Whole up to its ";" within the limit: the address's own "&" stays in it.
+      {"http://" + std::string(244, 'a') + "&b", Link("http://" + std::string(244, 'a') + "&amp;") + "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToHtml(c.in), c.out) << c.in.size();
 }
