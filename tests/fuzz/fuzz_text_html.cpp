@@ -13,6 +13,7 @@
 #include "server/core/char_reference.h"
 #include "server/core/html_escape.h"
 #include "server/core/html_text.h"
+#include "server/core/sjis.h"
 
 namespace {
 
@@ -85,15 +86,28 @@ std::string ReadEntities(std::string_view html) {
   return text;
 }
 
+// What the escapers for names and fields give back: a lead byte that ends
+// the text alone is written as the character a browser shows for it.
+std::string ShownText(std::string_view text) {
+  size_t last = 0;
+  for (size_t i = 0; i < text.size(); i += sjis::CharLength(text, i)) last = i;
+  bool lone = !text.empty() && last == text.size() - 1 && sjis::IsLeadByte(static_cast<unsigned char>(text[last]));
+  if (!lone) return std::string(text);
+  return std::string(text.substr(0, last)) + "&#65533;";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (std::string (*escape)(std::string_view) : {EscapeHtml, EscapeTextArea, TextToEntities}) {
+  for (std::string (*escape)(std::string_view) : {EscapeHtml, EscapeTextArea}) {
     std::string html = escape(text);
     CheckMarkup(html, text);
-    FUZZ_CHECK(ReadEntities(html) == text, text);
+    FUZZ_CHECK(ReadEntities(html) == ShownText(text), text);
   }
+  std::string entities = TextToEntities(text);
+  CheckMarkup(entities, text);
+  FUZZ_CHECK(ReadEntities(entities) == text, text);
   std::string html = TextToHtml(text);
   CheckMarkup(html, text);
   FUZZ_CHECK(html.find("\r\n") == std::string::npos, text);
