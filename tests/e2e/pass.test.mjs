@@ -17,6 +17,9 @@ import { follow, useDemoPage } from './demo_page.mjs';
 import { DEMO_DIR, SETTINGS_FILE } from './server.mjs';
 
 const WRONG_PASSWORD = 'パスワードが違います。';
+// A store saved since in its enciphered and authenticated form cannot tell
+// a wrong password from a damaged file, and says so.
+const WRONG_PASSWORD_OR_DAMAGED = 'パスワードが違うか、パスワードのファイル';
 const MISMATCH = 'パスワードが一致していません。';
 const CLIPBOARD_FILE = 'clip.txt';
 
@@ -357,7 +360,7 @@ describe('password manager on the demo portal', { timeout: 120_000 }, () => {
     await follow(page, page.locator('a', { hasText: '元のページに戻る' }));
     assert.equal(await loginForm().count(), 1);
     await logIn('');
-    assert.ok((await page.textContent('body')).includes(WRONG_PASSWORD));
+    assert.ok((await page.textContent('body')).includes(WRONG_PASSWORD_OR_DAMAGED));
     await logIn('new pass&1');
     assert.match(page.url(), /mode=ShowMgr$/);
     await tree().waitForLoadState('load');
