@@ -10,20 +10,6 @@ bool IsPathByte(char c) {
          c == '_' || c == '~';
 }
 
-void AppendPathEncoded(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : bytes) {
-    if (IsPathByte(c)) {
-      out += c;
-      continue;
-    }
-    unsigned char b = static_cast<unsigned char>(c);
-    out += '%';
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
-  }
-}
-
 }  // namespace
 
 std::string StoredIconName(std::string_view stored) { return DecodeFormValue(stored); }
@@ -37,6 +23,6 @@ std::string IconAddress(std::string_view iconFolder, std::string_view name) {
   // A request path that is UTF-8 is read as UTF-8: Shift-JIS bytes that
   // look like it ("ﾃｱ" is the UTF-8 "ñ") go as the name's UTF-8 form.
   bool readAsUtf8 = platform::ProgramFormOf(name) != name;
-  AppendPathEncoded(out, readAsUtf8 ? platform::Utf8FormOf(name) : std::string(name));
+  out += PercentEncode(readAsUtf8 ? platform::Utf8FormOf(name) : std::string(name), IsPathByte);
   return out;
 }

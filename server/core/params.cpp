@@ -44,13 +44,11 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 }  // namespace
 
-std::string EncodeFormValue(std::string_view value) {
+std::string PercentEncode(std::string_view value, bool (*keep)(char)) {
   std::string out;
   out.reserve(value.size());
   for (char c : value) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '*';
-    if (plain) {
+    if (keep(c)) {
       out += c;
       continue;
     }
@@ -60,4 +58,11 @@ std::string EncodeFormValue(std::string_view value) {
     out += kHexDigits[byte & 0x0F];
   }
   return out;
+}
+
+std::string EncodeFormValue(std::string_view value) {
+  return PercentEncode(value, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '*';
+  });
 }

@@ -24,3 +24,6 @@ std::string DecodeFormValue(std::string_view value);
 // digits, a blank too: each of the parameter decoders (with "+" as a
 // blank or as itself) gives back exactly the bytes sent.
 std::string EncodeFormValue(std::string_view value);
+// value with every byte that keep() refuses written as "%XX" (capitals):
+// the one encoder behind form values and the paths of links.
+std::string PercentEncode(std::string_view value, bool (*keep)(char));
