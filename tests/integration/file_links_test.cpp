@@ -84,12 +84,20 @@ TEST_F(FileLinksTest, LargePageNeverWritesThroughALinkNamedTmp) {
     EXPECT_TRUE(outside.Read("victim.txt") == kVictim) << NameOf(kind) << ": the file outside was written";
   }
   // The spilled copy left nothing behind in the data folder either (the
-  // empty ToDo store is made at start).
+  // empty ToDo store is made at start). Windows removes a file that is
+  // deleted on close only when the server closes it, which may come just
+  // after the client has read the last byte: allow it a moment.
+  const std::vector<std::string> clean = {"Icon", "ToDo.log"};
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(NativePath(portal.In("QuintabelleData"))))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"Icon", "ToDo.log"}));
+  for (int waited = 0; waited <= 2000; waited += 50) {
+    left.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(portal.In("QuintabelleData"))))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    if (left == clean) break;
+    SleepMs(50);
+  }
+  EXPECT_EQ(left, clean);
 }
 
 // A store, a diary and a memo saved through a name where a link stands:
