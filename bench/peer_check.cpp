@@ -1,6 +1,7 @@
 // The same-user check's own cost per connection: CPU time (user and
 // system, the kernel's look-up included) of platform::PeerIsSameUser on
-// accepted loopback connections, measured around the checks alone.
+// accepted loopback connections, measured around the checks alone, as the
+// server makes it: with the two ends the listener and the accept told.
 //
 //   bench/peer_check [connections]      (default 20000)
 //
@@ -41,15 +42,19 @@ int main(int argc, char** argv) {
     std::perror("listen");
     return 1;
   }
+  platform::Socket listening(listener);
+  const platform::Endpoint ours = platform::LocalEndpoint(listening);
   double cpu = 0;
   int checked = 0;
   int same = 0;
   std::vector<int> clients;
   std::vector<platform::Socket> accepted;
+  std::vector<platform::Endpoint> peers;
   while (checked < total) {
     int batch = total - checked < kBatch ? total - checked : kBatch;
     clients.clear();
     accepted.clear();
+    peers.clear();
     for (int i = 0; i < batch; ++i) {
       int fd = socket(AF_INET, SOCK_STREAM, 0);
       if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
@@ -57,10 +62,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       clients.push_back(fd);
-      accepted.emplace_back(accept(listener, nullptr, nullptr));
+      platform::Endpoint peer;
+      bool fatal = false;
+      accepted.push_back(platform::Accept(listening, peer, fatal));
+      peers.push_back(peer);
     }
     double start = CpuSeconds();
-    for (const platform::Socket& s : accepted) same += platform::PeerIsSameUser(s) ? 1 : 0;
+    for (const platform::Endpoint& peer : peers) same += platform::PeerIsSameUser(ours, peer) ? 1 : 0;
     cpu += CpuSeconds() - start;
     checked += batch;
     for (int fd : clients) close(fd);

@@ -87,6 +87,11 @@ class File {
   }
 
  private:
+  friend File OpenReadWithRealPath(const std::string& folder, const std::string& path, std::string& real);
+  // A file opened for reading, once it proves a regular file; closed and
+  // not open otherwise.
+  static File FromReadDescriptor(int fd);
+
   int fd_ = -1;
   int64_t openSize_ = -1;
   int64_t openModified_ = -1;
@@ -114,6 +119,12 @@ bool MakePrivateDirectory(const std::string& path);
 // cannot be told. Asked of the open file itself, so no rename or link
 // between the open and the answer can change what it names.
 std::string RealPathOf(const File& file);
+// Opens the existing regular file at path, relative to the current folder,
+// and gives its full path as RealPathOf tells it in real (empty when that
+// cannot be told). folder is the current folder's real path ending in a
+// separator. Where nothing on the way is a link, the path is known without
+// asking the system for it.
+File OpenReadWithRealPath(const std::string& folder, const std::string& path, std::string& real);
 // True when path begins with prefix, names compared as this system's
 // file system compares them: byte for byte on Linux, letters in either
 // case on Windows.

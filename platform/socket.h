@@ -63,10 +63,21 @@ enum class ListenError { None, Create, Bind, BindInUse, BindDenied, Listen };
 // Opens a TCP listener on the loopback address 127.0.0.1 at port.
 Socket Listen(uint16_t port, int backlog, ListenError& error);
 
-// Accepts one waiting connection. peer gets the IPv4 address in host
-// order. Returns a closed socket and sets fatal when accepting failed for
-// a reason other than a connection that went away before it was taken.
-Socket Accept(Socket& listener, uint32_t& peer, bool& fatal);
+// One end of an IPv4 connection, address and port in host order.
+struct Endpoint {
+  uint32_t address = 0;
+  uint16_t port = 0;
+};
+
+// Accepts one waiting connection. peer gets the client's end as the
+// accept itself tells it (address 0 when it is not IPv4). Returns a closed
+// socket and sets fatal when accepting failed for a reason other than a
+// connection that went away before it was taken.
+Socket Accept(Socket& listener, Endpoint& peer, bool& fatal);
+
+// The address and port socket is bound to; port 0 when that cannot be told.
+// Every connection a listener bound to one address accepts has this end.
+Endpoint LocalEndpoint(const Socket& socket);
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
 

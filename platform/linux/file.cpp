@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,7 +71,10 @@ std::string DiskPath(const std::string& path) {
 File File::OpenRead(const std::string& path) {
   // Non-blocking, so a named pipe with no writer is refused below instead
   // of holding the caller; regular files ignore the flag.
-  int fd = ::open(DiskPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return FromReadDescriptor(::open(DiskPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+File File::FromReadDescriptor(int fd) {
   if (fd < 0) return File();
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -163,6 +168,55 @@ bool MakePrivateDirectory(const std::string& path) {
   struct stat st;
   return errno == EEXIST && ::lstat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ::chmod(disk.c_str(), 0700) == 0;
+}
+
+namespace {
+
+// A relative path of names only: no empty, "." or ".." part, so that the
+// current folder and it joined make the full path as it is.
+bool IsPlainRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = path.find('/', start);
+    size_t length = (slash == std::string::npos ? path.size() : slash) - start;
+    if (length == 0 || (length == 1 && path[start] == '.') ||
+        (length == 2 && path[start] == '.' && path[start + 1] == '.'))
+      return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// Opens path for reading only when every part of it lies beneath the
+// current folder and none is a link; -1 otherwise, or where the system
+// cannot tell.
+int OpenWithoutLinks(const std::string& diskPath) {
+  open_how how = {};
+  how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = ::syscall(SYS_openat2, AT_FDCWD, diskPath.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  return static_cast<int>(fd);
+}
+
+}  // namespace
+
+File OpenReadWithRealPath(const std::string& folder, const std::string& path, std::string& real) {
+  // Asking for the path costs a look-up of the open file: the common page,
+  // with no link on its way, is told it from the names alone.
+  if (!folder.empty() && folder.back() == '/' && IsPlainRelativePath(path)) {
+    File file = File::FromReadDescriptor(OpenWithoutLinks(DiskPath(path)));
+    if (file.IsOpen()) {
+      real = folder + path;
+      return file;
+    }
+  }
+  File file = File::OpenRead(path);
+  real = file.IsOpen() ? RealPathOf(file) : std::string();
+  return file;
 }
 
 std::string RealPathOf(const File& file) {

@@ -143,11 +143,9 @@ bool LookUpOwner(const inet_diag_req_v2& request, uid_t& owner) {
   return reply == Reply::Owner;
 }
 
-}  // namespace
-
-bool PeerIsSameUser(const Socket& connection) {
-  AddressPair pair;
-  if (!GetAddresses(connection.Fd(), pair)) return false;
+// The owner of the client's socket of pair, asked of the kernel, compared
+// with our own user.
+bool SameUserAtOtherEnd(const AddressPair& pair) {
   inet_diag_req_v2 request = {};
   request.sdiag_family = static_cast<uint8_t>(pair.local.ss_family);
   request.sdiag_protocol = IPPROTO_TCP;
@@ -165,7 +163,31 @@ bool PeerIsSameUser(const Socket& connection) {
     MapToIPv6(request.id.idiag_dst);
     found = LookUpOwner(request, owner);
   }
-  return found && owner == ::geteuid();
+  // The server never changes its user: asked once.
+  static const uid_t ours = ::geteuid();
+  return found && owner == ours;
+}
+
+void SetIPv4(const Endpoint& end, sockaddr_storage& out) {
+  auto& address = reinterpret_cast<sockaddr_in&>(out);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(end.address);
+  address.sin_port = htons(end.port);
+}
+
+}  // namespace
+
+bool PeerIsSameUser(const Socket& connection) {
+  AddressPair pair;
+  return GetAddresses(static_cast<int>(connection.Fd()), pair) && SameUserAtOtherEnd(pair);
+}
+
+bool PeerIsSameUser(const Endpoint& ours, const Endpoint& theirs) {
+  if (ours.port == 0 || theirs.port == 0) return false;
+  AddressPair pair;
+  SetIPv4(ours, pair.local);
+  SetIPv4(theirs, pair.remote);
+  return SameUserAtOtherEnd(pair);
 }
 
 }  // namespace platform

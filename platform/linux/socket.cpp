@@ -120,7 +120,7 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
   return listener;
 }
 
-Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
+Socket Accept(Socket& listener, Endpoint& peer, bool& fatal) {
   fatal = false;
   struct sockaddr_in address = {};
   socklen_t length = sizeof address;
@@ -134,8 +134,18 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
               errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
     return Socket();
   }
-  peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
+  peer = Endpoint();
+  if (address.sin_family == AF_INET) peer = {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
   return Socket(fd);
+}
+
+Endpoint LocalEndpoint(const Socket& socket) {
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (::getsockname(socket.Fd(), reinterpret_cast<struct sockaddr*>(&address), &length) != 0 ||
+      address.sin_family != AF_INET)
+    return Endpoint();
+  return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
 bool AllowOpenDescriptors(size_t count) {

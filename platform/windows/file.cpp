@@ -285,6 +285,12 @@ std::string RealPathOf(const File& file) {
   return file.IsOpen() ? FinalPathOf(HandleOf(file.Fd())) : std::string();
 }
 
+File OpenReadWithRealPath(const std::string&, const std::string& path, std::string& real) {
+  File file = File::OpenRead(path);
+  real = file.IsOpen() ? RealPathOf(file) : std::string();
+  return file;
+}
+
 bool PathStartsWith(const std::string& path, const std::string& prefix) {
   // Compared as the file system compares names: letters in either case.
   if (prefix.empty()) return true;

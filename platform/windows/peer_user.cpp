@@ -184,11 +184,10 @@ bool HostTableSameUser(const Ends& ends) {
   return found && theirs.state == kEstablished && theirs.inode != 0 && ours.uid >= 0 && ours.uid == theirs.uid;
 }
 
-}  // namespace
 
-bool PeerIsSameUser(const Socket& connection) {
-  Ends ends;
-  if (!EndsOf(static_cast<SOCKET>(connection.Fd()), ends)) return false;
+// Whether the process at the other end of the connection ends runs as
+// our user.
+bool SameUserAtOtherEnd(const Ends& ends) {
   // Wine's table never names the owner, and builds it slowly: asked at
   // every one of a thousand connections, it would hold the server.
   if (UnderWine()) return HostTableSameUser(ends);
@@ -201,6 +200,19 @@ bool PeerIsSameUser(const Socket& connection) {
   bool read = TokenUserOf(process, theirs);
   CloseHandle(process);
   return read && EqualSid(ours.data(), theirs.data());
+}
+
+}  // namespace
+
+bool PeerIsSameUser(const Socket& connection) {
+  Ends ends;
+  return EndsOf(static_cast<SOCKET>(connection.Fd()), ends) && SameUserAtOtherEnd(ends);
+}
+
+bool PeerIsSameUser(const Endpoint& ours, const Endpoint& theirs) {
+  if (ours.port == 0 || theirs.port == 0) return false;
+  Ends ends = {htonl(ours.address), htons(ours.port), htonl(theirs.address), htons(theirs.port)};
+  return SameUserAtOtherEnd(ends);
 }
 
 }  // namespace platform

@@ -127,7 +127,7 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
   return listener;
 }
 
-Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
+Socket Accept(Socket& listener, Endpoint& peer, bool& fatal) {
   fatal = false;
   sockaddr_in address{};
   int length = sizeof address;
@@ -142,8 +142,18 @@ Socket Accept(Socket& listener, uint32_t& peer, bool& fatal) {
   }
   Socket connection(static_cast<SocketHandle>(s));
   if (!SetNonBlocking(s)) return Socket();
-  peer = address.sin_family == AF_INET ? ntohl(address.sin_addr.s_addr) : 0;
+  peer = Endpoint();
+  if (address.sin_family == AF_INET) peer = {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
   return connection;
+}
+
+Endpoint LocalEndpoint(const Socket& socket) {
+  sockaddr_in address{};
+  int length = sizeof address;
+  if (::getsockname(Handle(socket.Fd()), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      address.sin_family != AF_INET)
+    return Endpoint();
+  return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
 // Sockets are handles without a per-process count. File's descriptors

@@ -43,6 +43,7 @@ bool HttpServer::Run(platform::Socket& listener) {
   // Where the system allows fewer, accepting would fail before the room
   // for connections is used up. Failing that, the backlog holds the rest.
   platform::AllowOpenDescriptors(kDescriptorsNeeded);
+  listenerEnd_ = platform::LocalEndpoint(listener);
   for (;;) {
     bool stopping = site_.QuitRequested() || platform::StopSignalled();
     if (stopping) {
@@ -98,20 +99,20 @@ bool HttpServer::Run(platform::Socket& listener) {
 bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
   // Taken only while there is room or a connection that may go for it.
   while (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
-    uint32_t peer = 0;
+    platform::Endpoint peer;
     bool fatal = false;
     platform::Socket socket = platform::Accept(listener, peer, fatal);
     if (fatal) return false;
     if (!socket.IsOpen()) break;
     // Only this machine's own loopback address is served; anyone else is
     // closed at once without a byte.
-    if (peer != platform::kLoopbackAddress) continue;
+    if (peer.address != platform::kLoopbackAddress) continue;
     MakeRoom();
     Connection c;
     c.socket = std::move(socket);
     // Another account of this machine is refused: its request is read
     // (so the refusal is not lost to a reset) and never reaches a module.
-    c.otherUser = !platform::PeerIsSameUser(c.socket);
+    c.otherUser = !platform::PeerIsSameUser(listenerEnd_, peer);
     c.acceptedMs = now;
     c.deadlineMs = now + kRequestTimeoutMs;
     // On loopback the request has often arrived with the connection.

@@ -131,8 +131,8 @@ void HttpServer::AnswerGenerated(Outgoing& out, RequestInfo& request) {
 }
 
 void HttpServer::AnswerFile(Outgoing& out, const std::string& path, std::string_view pagePath) {
-  platform::File page = IsPortalPath(path) ? platform::File::OpenRead(path) : platform::File();
-  ServedKind kind = page.IsOpen() ? served_.KindOf(page) : ServedKind::Refused;
+  ServedKind kind = ServedKind::Refused;
+  platform::File page = IsPortalPath(path) ? served_.Open(path, kind) : platform::File();
   if (kind == ServedKind::Refused) {
     StatusAnswer(out, kNotFound);
     return;

@@ -95,6 +95,8 @@ class HttpServer {
   ServedFiles served_;
   std::vector<Connection> connections_;  // in order of acceptance
   std::vector<platform::Waiting> waits_;
+  // The listener's own end, which every connection it accepts shares.
+  platform::Endpoint listenerEnd_;
   // The page a form post generated, answered at the GET of "tmp" that its
   // redirect leads to. Without a session it is dropped at the next GET,
   // whatever it asks for; one generated for a session waits for that

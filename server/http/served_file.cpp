@@ -18,8 +18,16 @@ ServedFiles::ServedFiles(const std::string& settingsPath) : settingsPath_(settin
   if (settings.IsOpen()) settings_ = platform::RealPathOf(settings);
 }
 
-ServedKind ServedFiles::KindOf(const platform::File& file) const {
-  std::string real = platform::RealPathOf(file);
+platform::File ServedFiles::Open(const std::string& path, ServedKind& kind) const {
+  std::string real;
+  platform::File file = platform::OpenReadWithRealPath(portal_, path, real);
+  kind = file.IsOpen() ? KindOf(file, real) : ServedKind::Refused;
+  return file;
+}
+
+ServedKind ServedFiles::KindOf(const platform::File& file) const { return KindOf(file, platform::RealPathOf(file)); }
+
+ServedKind ServedFiles::KindOf(const platform::File& file, const std::string& real) const {
   ServedKind kind = KindOfRealPath(real, portal_, settings_);
   if (kind == ServedKind::Refused) return kind;
   return KindByIdentity(file, real.substr(portal_.size()), kind);

@@ -22,10 +22,15 @@ class ServedFiles {
   // as they are at start.
   explicit ServedFiles(const std::string& settingsPath);
 
+  // Opens the file a request names (relative to the portal folder) and
+  // tells whether it may be sent, and as what; kind is Refused, and the
+  // file perhaps open, when it may not.
+  platform::File Open(const std::string& path, ServedKind& kind) const;
   // Whether file, opened for a request, may be sent, and as what.
   ServedKind KindOf(const platform::File& file) const;
 
  private:
+  ServedKind KindOf(const platform::File& file, const std::string& real) const;
   // The kind by identity of a file that its path let through; inPortal is
   // its real path after the portal folder's.
   ServedKind KindByIdentity(const platform::File& file, const std::string& inPortal, ServedKind byPath) const;

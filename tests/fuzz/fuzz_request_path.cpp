@@ -78,8 +78,11 @@ std::string Sent(std::string_view path, std::string_view input) {
     FUZZ_CHECK(file.substr(start, end - start) != "..", input);
     start = end + 1;
   }
-  platform::File opened = platform::File::OpenRead(file);
-  if (!opened.IsOpen() || served->KindOf(opened) == ServedKind::Refused) return std::string();
+  ServedKind kind = ServedKind::Refused;
+  platform::File opened = served->Open(file, kind);
+  if (!opened.IsOpen() || kind == ServedKind::Refused) return std::string();
+  // The server's way of opening tells the same as asking the file.
+  FUZZ_CHECK(served->KindOf(opened) == kind, input);
   FUZZ_CHECK(platform::RealPathOf(opened).starts_with(portal), input);
   std::string content;
   opened.ReadRest(content);

@@ -248,6 +248,34 @@ TEST_F(PlatformFile, IdentityIsTheFilesWhateverNameReachedIt) {
   EXPECT_TRUE(platform::IdentityOf(dir_.In("absent")) != platform::IdentityOf(dir_.In("absent")));
 }
 
+// Told from the names where no link is on the way, asked of the file
+// otherwise: the same answer either way.
+TEST_F(PlatformFile, OpenedFilesRealPathIsTheOneTheSystemTells) {
+  Put(dir_.In("a"), "a");
+  ASSERT_TRUE(platform::MakeDirectory(dir_.In("sub")));
+  Put(dir_.In("sub/b"), "b");
+  Link(true, "sub/b", dir_.In("s"));
+  Link(true, "sub", dir_.In("linked"));
+  Link(true, dir_.In("a"), dir_.In("sub/up"));
+  const std::string before = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeDirectory(dir_.Path()));
+  const std::string folder = platform::CurrentDirectory() + "/";
+  for (const char* path : {"a", "sub/b", "s", "linked/b", "sub/up", "./a", "sub//b", "sub/../a", "sub", "absent", ""}) {
+    std::string real = "left over";
+    platform::File opened = platform::OpenReadWithRealPath(folder, path, real);
+    platform::File plain = platform::File::OpenRead(path);
+    ASSERT_EQ(opened.IsOpen(), plain.IsOpen()) << path;
+    if (!plain.IsOpen()) {
+      EXPECT_EQ(real, "") << path;
+      continue;
+    }
+    EXPECT_EQ(real, platform::RealPathOf(plain)) << path;
+    EXPECT_TRUE(opened.Identity() == plain.Identity()) << path;
+    EXPECT_EQ(opened.OpenSize(), plain.OpenSize()) << path;
+  }
+  EXPECT_TRUE(platform::ChangeDirectory(before));
+}
+
 // ---------------------------------------------------------------- ListDirectory
 
 TEST_F(PlatformFile, ListDirectorySortsAndMarksEntries) {

@@ -119,6 +119,60 @@ TEST(PeerIsSameUser, KnowsThisUserOverADualStackSocket) {
   ::close(client);
 }
 
+// The server's way: the ends come from the listener and the accept, not
+// from the socket; only the exact pair of an established socket passes.
+TEST(PeerIsSameUser, KnowsThisUserByTheEndsTheAcceptTold) {
+  platform::ListenError error;
+  platform::Socket listener = platform::Listen(0, 8, error);
+  ASSERT_TRUE(listener.IsOpen());
+  const platform::Endpoint ours = platform::LocalEndpoint(listener);
+  ASSERT_EQ(ours.address, platform::kLoopbackAddress);
+  ASSERT_NE(ours.port, 0);
+  auto connect = [&](int family) {
+    int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 six = {};
+    sockaddr_in four = {};
+    four.sin_family = AF_INET;
+    four.sin_port = htons(ours.port);
+    four.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    six.sin6_family = AF_INET6;
+    six.sin6_port = htons(ours.port);
+    inet_pton(AF_INET6, "::ffff:127.0.0.1", &six.sin6_addr);
+    bool done = family == AF_INET ? ::connect(fd, reinterpret_cast<sockaddr*>(&four), sizeof four) == 0
+                                  : ::connect(fd, reinterpret_cast<sockaddr*>(&six), sizeof six) == 0;
+    if (!done && fd >= 0) ::close(fd);
+    return done ? fd : -1;
+  };
+  auto accept = [&](platform::Endpoint& peer) {
+    bool fatal = false;
+    platform::Socket s;
+    for (int i = 0; i < 100 && !s.IsOpen(); ++i) {
+      s = platform::Accept(listener, peer, fatal);
+      if (!s.IsOpen()) ::usleep(10000);
+    }
+    return s;
+  };
+  for (int family : {AF_INET, AF_INET6}) {
+    int client = connect(family);
+    if (client < 0 && family == AF_INET6) continue;  // no dual-stack sockets here
+    ASSERT_GE(client, 0);
+    platform::Endpoint peer;
+    platform::Socket server = accept(peer);
+    ASSERT_TRUE(server.IsOpen());
+    EXPECT_EQ(peer.address, platform::kLoopbackAddress);
+    EXPECT_TRUE(platform::PeerIsSameUser(ours, peer)) << family;
+    platform::Endpoint otherPort = peer;
+    otherPort.port = static_cast<uint16_t>(peer.port == 65535 ? 1 : peer.port + 1);
+    EXPECT_FALSE(platform::PeerIsSameUser(ours, otherPort)) << family;
+    EXPECT_FALSE(platform::PeerIsSameUser(platform::Endpoint(), peer)) << family;
+    // Reset by the client before the look-up: nothing owns that end now.
+    struct linger abort = {1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(client);
+    EXPECT_FALSE(platform::PeerIsSameUser(ours, peer)) << family;
+  }
+}
+
 // A client that has closed before its connection is checked leaves a
 // socket that is no longer established and has no owner: as root, its
 // reported uid 0 must not pass for ours.
