@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/file.h"
 #include "server/calendar/local_date.h"
 #include "server/core/comment_text.h"
 #include "server/core/data_paths.h"
+#include "server/core/page_scope.h"
 
 namespace {
 
@@ -48,6 +50,30 @@ int HeaderDay(std::string_view line) {
 // another day's section or end this one when the file is read.
 bool IsDiaryMarkLine(std::string_view line) { return HeaderDay(line) >= 0 || IsEndMarkLine(line); }
 
+// A month file read for the page being written.
+struct PageMonth {
+  int year = 0;
+  int month = 0;
+  std::string content;
+};
+
+// The content of the month file; the month and week blocks of one page
+// that show the same month share one read.
+void ReadMonthFile(int year, int month, std::string& content) {
+  static uint64_t readFor = 0;
+  static std::vector<PageMonth> read;
+  const uint64_t page = PageScope::Current();
+  if (page != readFor) read.clear();
+  readFor = page;
+  for (const PageMonth& known : read) {
+    if (known.year != year || known.month != month) continue;
+    content = known.content;
+    return;
+  }
+  if (!platform::ReadWholeFile(MonthFileName(year, month), content)) content.clear();
+  if (page != 0) read.push_back({year, month, content});
+}
+
 std::string HeaderLine(int day) {
   char header[32];
   std::snprintf(header, sizeof header, "###%.2d###", day);
@@ -63,8 +89,7 @@ std::string MonthFileName(int year, int month) {
 }
 
 MonthDiary::MonthDiary(int year, int month) {
-  std::string path = MonthFileName(year, month);
-  if (!platform::ReadWholeFile(path, content_)) content_.clear();
+  ReadMonthFile(year, month, content_);
   // One pass notes where the first header of every day ends, so a block
   // asking for each day in turn does not read the file from its start
   // each time.

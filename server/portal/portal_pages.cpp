@@ -1,6 +1,7 @@
 // The portal's side of page answers: templates with the module blocks,
 // and the password manager's requests for the answer's form.
 #include "server/core/page_path.h"
+#include "server/core/page_scope.h"
 #include "server/portal/custom_tags.h"
 #include "server/portal/portal.h"
 
@@ -11,11 +12,13 @@ bool Portal::HasCustomTags(platform::File& page) const {
 bool Portal::HasMarker(std::string_view page) const { return ::HasMarker(page, tags[kMarkerSlot]); }
 
 void Portal::RenderPage(platform::File& page, const std::string& pagePath, RenderSink& sink) {
+  PageScope scope;
   iconFolderLink = IconFolderLink(pagePath);
   RenderTemplate(page, std::string(BaseName(pagePath)), *this, sink);
 }
 
 void Portal::RenderPage(std::string_view page, const std::string& pagePath, RenderSink& sink) {
+  PageScope scope;
   iconFolderLink = IconFolderLink(pagePath);
   RenderTemplate(page, std::string(BaseName(pagePath)), *this, sink);
 }

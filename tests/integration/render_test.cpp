@@ -1,6 +1,9 @@
 // Template pages, the name "tmp" of generated pages, and large pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 #include "portal_server.h"
 
 namespace qbtest {
@@ -28,6 +31,43 @@ TEST_F(RenderTest, TemplateGetsBlocksAfterTagsAndIsSentAsHtml) {
   EXPECT_EQ(text.headers["Content-Type"], "text/html");
   EXPECT_EQ(text.body, "<!--qb--><endsystem><a href=\"./notes.txt?system=ENDSYSTEM\">Quintabelleの終了</a>");
   EXPECT_FALSE(portal.Has("tmp"));
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Blocks of one page share their reads; every page reads afresh, so what
+// another program changed in between shows in the very next page, even a
+// change of the same size within the same second.
+TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char month[64];
+  std::snprintf(month, sizeof month, "QuintabelleData/%04d%02d.log", local.tm_year + 1900, local.tm_mon + 1);
+  portal.Write("index.html", "<!--qb-->\n<month_show1>\n<month_show2>\n<todo_write1>\n<todo_write2>\n<memo_show>\n");
+  portal.Write(month, "\r\n###01###\r\nAAAA\r\n<--EOM-->");
+  portal.Write("QuintabelleData/Icon/one.png", "png");
+  portal.Write("memo1.txt", "m");
+  StartServer();
+  std::string page = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(Count(page, "title=\"AAAA\""), 2u);
+  EXPECT_EQ(Count(page, "one.png"), 2u * Count(page, "<select"));
+  EXPECT_GT(Count(page, "<select"), 0u);
+  EXPECT_EQ(Count(page, "memo1.txt"), 2u);  // the link and its caption
+  portal.Write(month, "\r\n###01###\r\nBBBB\r\n<--EOM-->");
+  portal.Write("QuintabelleData/Icon/two.png", "png");
+  std::remove((portal.Path() + "/memo1.txt").c_str());
+  portal.Write("index.html", "<!--qb-->\n<month_show2>\n<month_show1>\n<todo_write2>\n<todo_write1>\n<memo_show>\n");
+  page = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(Count(page, "AAAA"), 0u);
+  EXPECT_EQ(Count(page, "title=\"BBBB\""), 2u);
+  EXPECT_EQ(Count(page, "two.png"), 2u * Count(page, "<select"));
+  EXPECT_EQ(Count(page, "memo1.txt"), 0u);
+  EXPECT_LT(page.find("<month_show2>"), page.find("<month_show1>"));
 }
 
 TEST_F(RenderTest, MarkerAfterTheFirstHundredBytesLeavesThePageAsItIs) {

@@ -98,6 +98,31 @@ TEST(MakeLocalTime, MonthShapesMatchAnIndependentCalendar) {
   }
 }
 
+// Dates are counted on the calendar; the C library's local time, which
+// they once came from, must agree with every one of them, in zones whose
+// clocks change at 01:00 and at midnight too. (Only the hour, which no
+// page shows, may differ on a day the clocks go forward.)
+TEST(MakeDate, AgreesWithTheLocalTimeOfItsDay) {
+  for (const char* zone : {"JST-9", "EST5EDT,M3.2.0/1,M11.1.0/1", "<-03>3<-02>,M10.3.0/0,M2.3.0/0"}) {
+    ZoneGuard guard(zone);
+    for (int year : {1970, 1999, 2000, 2024, 2100, 2999, 3000}) {
+      for (int day = -1; day <= 368; ++day) {
+        std::optional<CalendarDate> date = MakeDate(year, 1, day, 1);
+        std::optional<std::time_t> time = MakeLocalTime(year, 1, day, 1, 1, 1);
+        ASSERT_EQ(date.has_value(), time.has_value()) << zone << " " << year << " " << day;
+        if (!date) continue;
+        std::optional<CalendarDate> local = LocalDateOf(*time);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(Ymd(date), Ymd(local)) << zone << " " << year << " " << day;
+        char ours[64], theirs[64];
+        std::strftime(ours, sizeof ours, "%Y %y %m %d %a %j", &date->fields);
+        std::strftime(theirs, sizeof theirs, "%Y %y %m %d %a %j", &local->fields);
+        EXPECT_STREQ(ours, theirs) << zone << " " << year << " " << day;
+      }
+    }
+  }
+}
+
 TEST(IsToday, MatchesTheCurrentLocalDateOnly) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
