@@ -46,7 +46,7 @@ void AppendDay(std::string& out, const std::string& pageName, int year, int mont
   out.append("<a href=\"./").append(pageName).append("?system=Cale&mode=edit&view=2&year=");
   out.append(std::to_string(year)).append("&month=").append(std::to_string(month));
   out.append("&day=").append(std::to_string(day)).append("\" title=\"");
-  out.append(TextToEntities(text));  // line ends stay inside the title
+  AppendEntities(out, text);  // line ends stay inside the title
   AppendDayNumber(out, day, column, style == MonthStyle::MONTH_SHOW2 && hasText);
   out.append("</td>\r\n");
 }

@@ -82,8 +82,9 @@ void AppendRow(std::string& out, const std::string& pageName, const WeekRow& row
   out.append(row.label);
   out.append(kTextCell);
   // A section without end line shows what it holds.
-  std::string html = TextToHtml(diaries.DayText(row.year, row.month, row.day));
-  out.append(html.empty() ? std::string_view("<br>") : std::string_view(html));
+  const size_t before = out.size();
+  AppendTextHtml(out, diaries.DayText(row.year, row.month, row.day));
+  if (out.size() == before) out.append("<br>");
   out.append("</td></tr>\r\n");
 }
 

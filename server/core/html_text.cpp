@@ -60,18 +60,17 @@ size_t AddressLength(std::string_view text) {
   return i;
 }
 
-std::string LinkAddresses(std::string text) {
-  static constexpr std::string_view kScheme = "http://";
-  size_t p = sjis::Find(text, kScheme);
-  while (p != std::string::npos) {
-    std::string address = text.substr(p, AddressLength(std::string_view(text).substr(p)));
-    std::string link = "<a href=\"" + address + "\" target=\"_blank\">" + address + "</a>";
-    text.replace(p, address.size(), link);
-    p += link.size();
-    if (p > text.size()) break;
-    p = sjis::Find(text, kScheme, p);
+constexpr std::string_view kScheme = "http://";
+
+// Appends text with each line end as "<br>". A line end is no trail byte:
+// every hit of the byte search starts a character.
+void AppendWithBreaks(std::string& out, std::string_view text) {
+  size_t pos = 0;
+  for (size_t hit = text.find("\r\n"); hit != std::string_view::npos; hit = text.find("\r\n", pos)) {
+    out.append(text.substr(pos, hit - pos)).append("<br>");
+    pos = hit + 2;
   }
-  return text;
+  out.append(text.substr(pos));
 }
 
 }  // namespace
@@ -91,19 +90,17 @@ const char* EntityFor(char c) {
 
 }  // namespace
 
-std::string TextToEntities(std::string_view text) {
+void AppendEntities(std::string& out, std::string_view text) {
   // One pass gives what replacing each character in turn over the whole
   // text gives: no entity holds a character that a later turn replaces.
-  // Runs without a replaced character are copied whole.
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  // None of the replaced bytes is a trail byte, so none is ever part of a
+  // double-byte character: the bytes are looked at one by one, and runs
+  // without a replaced one are copied whole.
+  out.reserve(out.size() + text.size() + text.size() / 8);
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    // A double-byte character holds none of the replaced bytes.
-    if (sjis::CharLength(text, i) == 2) {
-      ++i;
-      continue;
-    }
+    const char* entity = EntityFor(text[i]);
+    if (entity == nullptr) continue;
     if (text[i] == '&') {
       // A reference the browser sent for a character outside the code
       // page stays, so the character shows.
@@ -113,16 +110,36 @@ std::string TextToEntities(std::string_view text) {
         continue;
       }
     }
-    const char* entity = EntityFor(text[i]);
-    if (entity == nullptr) continue;
     out.append(text.substr(run, i - run)).append(entity);
     run = i + 1;
   }
   out.append(text.substr(run));
+}
+
+std::string TextToEntities(std::string_view text) {
+  std::string out;
+  AppendEntities(out, text);
   return out;
 }
 
+void AppendTextHtml(std::string& out, std::string_view text) {
+  std::string escaped;
+  AppendEntities(escaped, text);
+  // Each address becomes a link; the text around the links gets its line
+  // breaks (no address holds a line end).
+  const std::string_view html = escaped;
+  size_t pos = 0;
+  for (size_t p = sjis::Find(html, kScheme); p != std::string_view::npos; p = sjis::Find(html, kScheme, pos)) {
+    AppendWithBreaks(out, html.substr(pos, p - pos));
+    std::string_view address = html.substr(p, AddressLength(html.substr(p)));
+    out.append("<a href=\"").append(address).append("\" target=\"_blank\">").append(address).append("</a>");
+    pos = p + address.size();
+  }
+  AppendWithBreaks(out, html.substr(pos));
+}
+
 std::string TextToHtml(std::string_view text) {
-  std::string html = LinkAddresses(TextToEntities(text));
-  return ReplaceAllMb(html, "\r\n", "<br>");
+  std::string out;
+  AppendTextHtml(out, text);
+  return out;
 }

@@ -5,11 +5,14 @@
 #include <string_view>
 
 std::string TextToHtml(std::string_view text);
+// The same, appended to out.
+void AppendTextHtml(std::string& out, std::string_view text);
 
 // "&", the double quote, "<", ">" and the blank as entities, matched on
 // character boundaries of code page 932; line ends stay. A character
 // reference that PassedReferenceLength passes stays as it is.
 std::string TextToEntities(std::string_view text);
+void AppendEntities(std::string& out, std::string_view text);
 
 // Replaces every occurrence of from with to, scanning on character
 // boundaries of code page 932.

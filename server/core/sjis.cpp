@@ -3,12 +3,20 @@
 namespace sjis {
 
 size_t Find(std::string_view text, std::string_view needle, size_t from) {
-  // The byte search runs ahead; a hit counts only where a character starts,
-  // which walking the characters up to it tells.
+  // A byte that is no trail byte always starts a character: a needle
+  // beginning with one (a line end, "<", a blank) is found by the byte
+  // search alone.
+  if (needle.empty() || !IsTrailByte(static_cast<unsigned char>(needle[0]))) return text.find(needle, from);
+  // Otherwise a hit counts only where a character starts. Just after a
+  // byte that is no lead byte a character always starts, so the walk to
+  // the hit begins at the last such byte before it, not at from.
   size_t i = from;
   for (;;) {
     size_t hit = text.find(needle, i);
     if (hit == std::string_view::npos) return hit;
+    size_t start = hit;
+    while (start > i && IsLeadByte(static_cast<unsigned char>(text[start - 1]))) --start;
+    i = start;
     while (i < hit) i += CharLength(text, i);
     if (i == hit) return hit;
   }

@@ -93,7 +93,7 @@ void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName, 
     }
     out.append("</td><td style=\"padding-left:20;\"><p>\r\n");
     out.append("<font color=\"").append(e.color).append("\">\r\n");
-    out.append(TextToHtml(e.comment));
+    AppendTextHtml(out, e.comment);
     out.append("\r\n</p></font></td></tr></table></td></tr></table></p>\r\n");
   }
 }
@@ -104,7 +104,7 @@ void ToDoSystem::WriteListBlock2(std::string& out, const std::string& pageName) 
     out.append("<tr><td style=\"border-style: solid;\">\r\n");
     out.append("<table border=0 width='100%' cellcpacing=0 cellpadding=2><tr><td><p><font color=\"");
     out.append(e.color).append("\">\r\n");
-    out.append(TextToHtml(e.comment));
+    AppendTextHtml(out, e.comment);
     out.append("\r\n</font></p></td><td align=\"right\">\r\n");
     AppendEntryLinks(out, pageName, e.hash);
     out.append("</td></tr></table>\r\n");

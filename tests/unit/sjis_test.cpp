@@ -19,6 +19,33 @@ TEST(Sjis, FindSkipsSecondBytes) {
   EXPECT_EQ(sjis::Find("abc", "c", 4), std::string_view::npos);
 }
 
+// The search takes short cuts (byte search alone for needles that start
+// with no trail byte, a walk from the nearest sure boundary otherwise):
+// it must find what walking every character from the start finds, on
+// texts made of the bytes where the rules meet.
+TEST(Sjis, FindAgreesWithAWalkFromTheStart) {
+  const char alphabet[] = {'A', 'h', '<', '\r', '\n', '\x40', '\x7E', '\x7F', '\x80', '\x81', '\x9F', '\xA0', '\xE0', '\xFC', '\xFD'};
+  unsigned seed = 7;
+  auto pick = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto walked = [](std::string_view text, std::string_view needle, size_t from) {
+    for (size_t i = 0; i <= text.size(); i += i < text.size() ? sjis::CharLength(text, i) : 1)
+      if (i >= from && text.substr(i).starts_with(needle)) return i;
+    return std::string_view::npos;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text, needle;
+    for (size_t n = pick(24); n > 0; --n) text += alphabet[pick(sizeof alphabet)];
+    for (size_t n = 1 + pick(3); n > 0; --n) needle += alphabet[pick(sizeof alphabet)];
+    // from must be a boundary: one of the walk's own positions.
+    size_t from = 0;
+    for (size_t steps = pick(4); steps > 0 && from < text.size(); --steps) from += sjis::CharLength(text, from);
+    ASSERT_EQ(sjis::Find(text, needle, from), walked(text, needle, from)) << round;
+  }
+}
+
 // A lead byte starts a character only when a valid trail byte follows;
 // otherwise each byte stands alone.
 TEST(Sjis, CharLengthNeedsAValidTrailByte) {
