@@ -4,18 +4,22 @@
 #   bash bench/run.sh
 #
 # Measures side by side, at each concurrency in BENCH_CONC:
-#   (a) quintabelle serving a static 10 KiB HTML page (no marker: sent as is),
-#   (b) quintabelle serving the rendered demo page (demo/index.html) with
+#   (a) nginx with one worker process serving a static 10 KiB HTML page,
+#   (b) quintabelle serving the same page (no marker: sent as is),
+#   (c) quintabelle serving the rendered demo page (demo/index.html) with
 #       data in every block (bench/make-portal-data.sh),
-#   (c) nginx with one worker process serving the same 10 KiB file,
-# then prints requests/second, the server's CPU time per request (user and
-# system time from /proc/PID/stat over the measured runs; for nginx, its
-# worker's), the ratios static/nginx and rendered/static, and the server's
-# peak memory (VmHWM) after the load, against the targets:
-#   static >= nginx (one worker), rendered >= 0.5 x static, peak memory < 4 MiB.
-# Last, the same-user check's own CPU time per connection (bench/peer_check.cpp;
-# target <= 10 us); the server's figures above include it, as every
-# connection is checked.
+#   (d) quintabelle serving the bytes of that rendered page saved as a
+#       static file (its marker blanked out, so it is sent as is),
+# then prints requests/second and the server's CPU time per request (user
+# and system time from /proc/PID/stat over the measured runs; for nginx,
+# its worker's), each beside its goal:
+#   static: CPU per request, the same-user check included, at most nginx's;
+#   rendered: CPU per request at most 2x that of its own bytes served static.
+# Then the server's peak memory (VmHWM) on a fresh start: after the demo
+# page (goal: at most 4 MiB), after a search has built its index, and after
+# a login to the password manager (whose key derivation takes 256 MiB for a
+# moment), each apart; and the same-user check's own CPU time per
+# connection (bench/peer_check.cpp), for reference.
 #
 # This is a benchmark, not a test: it measures and prints. It exits non-zero
 # only when it cannot set itself up (install, build, start a server).
@@ -30,7 +34,7 @@
 #
 # Everything is bounded: each run stops at BENCH_SECONDS or BENCH_REQUESTS,
 # whichever comes first; the load only goes to 127.0.0.1. The whole script
-# takes about 70 s once the build is done (plus up to BENCH_QUIET_WAIT s
+# takes about 2 minutes once the build is done (plus up to BENCH_QUIET_WAIT s
 # waiting for an idle machine).
 #
 # Tunables (environment):
@@ -59,7 +63,6 @@ BENCH_NO_PIN=${BENCH_NO_PIN:-0}
 BENCH_SERVER=${BENCH_SERVER:-}
 
 STATIC_SIZE=10240 # bytes of the generated static page
-MEM_TARGET_KB=4096
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -232,19 +235,27 @@ nginx_pid=$!
 wait_http "http://127.0.0.1:$nport/static.html" "$nginx_pid" nginx "$ngx/logs/error.log"
 
 # ------------------------------------------------------------ sanity check --
-# What each URL answers, before loading it: status, size, and whether the
-# static page came back byte for byte (it carries no marker).
+# The rendered page's own bytes as a static file: the marker blanked out
+# (as many "x"), so the server sends it as it is.
+curl -s -o "$tmp/rendered.html" --max-time 5 "http://127.0.0.1:$qport/index.html" || die "the demo page did not render"
+MARKER=$marker LC_ALL=C perl -0777 -pe 's/\Q$ENV{MARKER}\E/"x" x length($&)/ge if length $ENV{MARKER}' \
+    "$tmp/rendered.html" >"$portal/rendered.html"
+chmod a+r "$portal/rendered.html"
+
+# What each URL answers, before loading it: status, size, and whether a
+# static page came back byte for byte.
 q_static=http://127.0.0.1:$qport/static.html
 q_render=http://127.0.0.1:$qport/index.html
+q_rendered_static=http://127.0.0.1:$qport/rendered.html
 n_static=http://127.0.0.1:$nport/static.html
-check_url() { # name url
+check_url() { # name url [file it must equal]
     local out code size
     out=$(curl -s -o "$tmp/body" -w '%{http_code} %{size_download}' --max-time 5 "$2" || echo "000 0")
     code=${out% *}
     size=${out#* }
-    printf '  %-22s HTTP %s, %s bytes' "$1" "$code" "$size"
-    if [ "$1" != "quintabelle rendered" ]; then
-        if cmp -s "$tmp/body" "$portal/static.html"; then printf ', identical to the file'; else printf ', DIFFERS from the file'; fi
+    printf '  %-28s HTTP %s, %s bytes' "$1" "$code" "$size"
+    if [ -n "${3:-}" ]; then
+        if cmp -s "$tmp/body" "$3"; then printf ', identical to the file'; else printf ', DIFFERS from the file'; fi
     else
         printf ' (page on disk: %s bytes)' "$(wc -c <"$portal/index.html")"
     fi
@@ -252,9 +263,10 @@ check_url() { # name url
     [ "$code" = 200 ] || log "warning: $2 answered HTTP $code; figures for it measure an error answer"
 }
 echo "Answers before load:"
-check_url "nginx static" "$n_static"
-check_url "quintabelle static" "$q_static"
+check_url "nginx static" "$n_static" "$portal/static.html"
+check_url "quintabelle static" "$q_static" "$portal/static.html"
 check_url "quintabelle rendered" "$q_render"
+check_url "quintabelle rendered, static" "$q_rendered_static" "$portal/rendered.html"
 
 # ------------------------------------------------------------------- load --
 # One ab run; prints "rps complete length_failures other_failures non2xx".
@@ -307,13 +319,15 @@ declare -A RPS RUNS OTHERS CPU
 # The three cases take turns run by run (nginx, static, rendered, nginx, ...)
 # so that a burst of other work on the machine hits all of them alike rather
 # than one whole case; the median of each case's runs is kept.
-CASES=(nginx static render)
-declare -A NAME=([nginx]="nginx 1 worker" [static]="quintabelle static" [render]="quintabelle rendered")
-declare -A URL=([nginx]=$n_static [static]=$q_static [render]=$q_render)
-declare -A PID=([nginx]=$nginx_pid [static]=$server_pid [render]=$server_pid)
+CASES=(nginx static render renderstatic)
+declare -A NAME=([nginx]="nginx 1 worker" [static]="quintabelle static" [render]="quintabelle rendered"
+    [renderstatic]="rendered bytes, static")
+declare -A URL=([nginx]=$n_static [static]=$q_static [render]=$q_render [renderstatic]=$q_rendered_static)
+declare -A PID=([nginx]=$nginx_pid [static]=$server_pid [render]=$server_pid [renderstatic]=$server_pid)
 # Whose CPU time a request costs: the server itself, or nginx's one worker.
 nginx_worker_pid=$(awk '{print $1}' "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null || true)
-declare -A WORKER=([nginx]=${nginx_worker_pid:-$nginx_pid} [static]=$server_pid [render]=$server_pid)
+declare -A WORKER=([nginx]=${nginx_worker_pid:-$nginx_pid} [static]=$server_pid [render]=$server_pid
+    [renderstatic]=$server_pid)
 measure_conc() { # conc
     local c=$1 k r complete length other non2xx line b0 o0 t0 s0
     declare -A runs=() req=() len=() oth=() n2x=() busy=() own=() wall=() srv=()
@@ -373,92 +387,112 @@ for c in $BENCH_CONC; do
     measure_conc "$c"
 done
 
-# ----------------------------------------------------------------- memory --
-status_kb() { awk -v k="$2:" '$1==k{print $2}' "/proc/$1/status" 2>/dev/null || true; }
-hwm=; rss=
-if kill -0 "$server_pid" 2>/dev/null; then
-    hwm=$(status_kb "$server_pid" VmHWM)
-    rss=$(status_kb "$server_pid" VmRSS)
-fi
-nginx_worker=$nginx_worker_pid
-nginx_hwm=
-[ -n "$nginx_worker" ] && nginx_hwm=$(status_kb "$nginx_worker" VmHWM)
-
 # ---------------------------------------------------------------- summary --
-verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN{ ok = (op==">=") ? (a>=b) : (a<b); print ok ? "meets" : "MISSES" }'; }
+verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN{ ok = (op=="<=") ? (a<=b) : (a>=b); print ok ? "meets" : "MISSES" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b>0) printf "%.2f", a/b; else print "n/a" }'; }
 
 echo
 echo "Summary (median req/s, connection per request)"
-printf '  %-26s' ""
+printf '  %-30s' ""
 for c in $BENCH_CONC; do printf '%12s' "c=$c"; done
 printf '\n'
 row() { # label key
-    printf '  %-26s' "$1"
+    printf '  %-30s' "$1"
     for c in $BENCH_CONC; do printf '%12.0f' "${RPS[$2:$c]}"; done
     printf '\n'
 }
 row "nginx, 1 worker, static" nginx
 row "quintabelle static" static
 row "quintabelle rendered" render
+row "rendered bytes served static" renderstatic
 echo "Server CPU time per request (us, user + system, over the measured runs)"
 cpu_row() { # label key
-    printf '  %-26s' "$1"
+    printf '  %-30s' "$1"
     for c in $BENCH_CONC; do printf '%12s' "${CPU[$2:$c]}"; done
     printf '\n'
 }
 cpu_row "nginx worker, static" nginx
 cpu_row "quintabelle static" static
 cpu_row "quintabelle rendered" render
-# Ratios: of the medians, and the median of the ratios within each round of
-# turns (runs a few seconds apart see the same background load, so the
-# paired figure is the steadier one on a busy machine; the verdict uses it).
-paired() { # runs-a runs-b
-    awk -v a="$1" -v b="$2" 'BEGIN{ n = split(a, x, " "); split(b, y, " "); m = 0
-        for (i = 1; i <= n; i++) if (y[i] > 0) r[++m] = x[i] / y[i]
-        if (m == 0) { print "n/a"; exit }
-        for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
-        printf "%.2f", (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2 }'
-}
+cpu_row "rendered bytes served static" renderstatic
+echo "Goals (CPU per request)"
 for c in $BENCH_CONC; do
-    s_n=$(ratio "${RPS[static:$c]}" "${RPS[nginx:$c]}")
-    r_s=$(ratio "${RPS[render:$c]}" "${RPS[static:$c]}")
-    s_n_p=$(paired "${RUNS[static:$c]}" "${RUNS[nginx:$c]}")
-    r_s_p=$(paired "${RUNS[render:$c]}" "${RUNS[static:$c]}")
-    printf '  c=%-3s static/nginx    = %-5s paired %-5s (target >= 1.00: %s)\n' "$c" "$s_n" "$s_n_p" "$(verdict "${s_n_p/n\/a/0}" '>=' 1)"
-    printf '  c=%-3s rendered/static = %-5s paired %-5s (target >= 0.50: %s)\n' "$c" "$r_s" "$r_s_p" "$(verdict "${r_s_p/n\/a/0}" '>=' 0.5)"
+    s_n=$(ratio "${CPU[static:$c]}" "${CPU[nginx:$c]}")
+    r_s=$(ratio "${CPU[render:$c]}" "${CPU[renderstatic:$c]}")
+    printf '  c=%-3s static, check included: %6s us vs nginx %6s us = %-5s (goal <= 1.00: %s)\n' \
+        "$c" "${CPU[static:$c]}" "${CPU[nginx:$c]}" "$s_n" "$(verdict "${s_n/n\/a/9}" '<=' 1)"
+    printf '  c=%-3s rendered: %6s us vs its bytes static %6s us = %-5s (goal <= 2.00: %s)\n' \
+        "$c" "${CPU[render:$c]}" "${CPU[renderstatic:$c]}" "$r_s" "$(verdict "${r_s/n\/a/9}" '<=' 2)"
 done
-if [ -n "$hwm" ]; then
-    printf '  quintabelle peak memory VmHWM = %s kB (%.2f MiB), VmRSS now %s kB (target < %d kB: %s)\n' \
-        "$hwm" "$(awk -v k="$hwm" 'BEGIN{print k/1024}')" "${rss:-?}" "$MEM_TARGET_KB" "$(verdict "$hwm" '<' "$MEM_TARGET_KB")"
-else
-    echo "  quintabelle peak memory: n/a (server no longer running)"
-    tail -n 20 "$tmp/quintabelle.log" >&2 || true
-fi
-[ -n "$nginx_hwm" ] && echo "  (for reference: nginx worker VmHWM = $nginx_hwm kB)"
-if [ -x build-bench/peer_check ]; then
-    printf '  '
-    build-bench/peer_check 20000 || echo "  the same-user check failed to tell this user's own connections"
-fi
 busiest=0
 for k in "${!OTHERS[@]}"; do [ "${OTHERS[$k]}" -gt "$busiest" ] && busiest=${OTHERS[$k]}; done
 if [ "$busiest" -gt 15 ]; then
     echo "  WARNING: other processes used up to ${busiest}% of a CPU during a case; the figures are skewed - rerun on a quiet machine."
 fi
+status_kb() { awk -v k="$2:" '$1==k{print $2}' "/proc/$1/status" 2>/dev/null || true; }
+if kill -0 "$server_pid" 2>/dev/null; then
+    printf '  (after the load: quintabelle VmHWM %s kB' "$(status_kb "$server_pid" VmHWM)"
+    [ -n "$nginx_worker_pid" ] && printf ', nginx worker VmHWM %s kB' "$(status_kb "$nginx_worker_pid" VmHWM)"
+    printf ')\n'
+fi
 
 # Clean stop: SIGTERM, and say how long it took.
-t0=$(date +%s%N)
-if kill -0 "$server_pid" 2>/dev/null; then
+stop_server() { # label
+    local t0 src
+    t0=$(date +%s%N)
+    kill -0 "$server_pid" 2>/dev/null || { echo "  $1: the server had exited"; return; }
     kill -TERM "$server_pid"
     for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$server_pid" 2>/dev/null; then
-        echo "  server still running 5 s after SIGTERM"
-    else
-        wait "$server_pid" 2>/dev/null && src=0 || src=$?
-        printf '  server stopped on SIGTERM in %d ms (exit status %s)\n' $((($(date +%s%N) - t0) / 1000000)) "$src"
+        echo "  $1: server still running 5 s after SIGTERM"
+        return
     fi
+    wait "$server_pid" 2>/dev/null && src=0 || src=$?
+    printf '  %s: server stopped on SIGTERM in %d ms (exit status %s)\n' "$1" $((($(date +%s%N) - t0) / 1000000)) "$src"
+}
+stop_server "after the load"
+
+# ----------------------------------------------------------------- memory --
+# A fresh server: its peak memory after the start and the demo page, then
+# after a search (which keeps its index), then after a login to the
+# password manager with a save (its key derivation takes 256 MiB at once).
+free_port; qport=$FREE_PORT
+set_ini HTTP_PORT "$qport"
+printf '[PASS]\r\nInitialRootPassword=bench-root\r\n' >>"$ini"
+base=http://127.0.0.1:$qport
+"$SERVER" --settings "$ini" --instance "bench-mem-$$" --notify console --answer no \
+    </dev/null >"$tmp/quintabelle-mem.log" 2>&1 &
+server_pid=$!
+wait_http "$base/rendered.html" "$server_pid" quintabelle "$tmp/quintabelle-mem.log"
+hwm_mib() { awk -v k="$(status_kb "$server_pid" VmHWM)" 'BEGIN{ if (k == "") print "n/a"; else printf "%.2f", k / 1024 }'; }
+echo "Peak memory of a fresh server (VmHWM)"
+for _ in 1 2 3; do curl -s -o /dev/null --max-time 5 "$base/index.html"; done
+start_hwm=$(hwm_mib)
+printf '  after the start and the demo page: %5s MiB (goal <= 4.00: %s)\n' "$start_hwm" "$(verdict "${start_hwm/n\/a/999}" '<=' 4)"
+# "資料" in the page's code page, a word of every demo text.
+curl -s -o /dev/null --max-time 10 "$base/index.html?system=Search&query=%8E%91%97%BF"
+printf '  with the search index as well:     %5s MiB\n' "$(hwm_mib)"
+login() { # password; prints the session token
+    curl -s -D "$tmp/headers" -o /dev/null --max-time 60 --data "system=Pass&mode=login&rootpass=$1" "$base/index.html"
+    sed -n 's/^Set-Cookie: acc=\([^;]*\).*/\1/p' "$tmp/headers" | tr -d '\r' | head -n1
+}
+token=$(login bench-root)
+curl -s -o /dev/null --max-time 60 -b "acc=$token" \
+    --data "system=Pass&mode=CreateNewItem&ItemName=bench&Dir=00000000&Memo=&Icon=" "$base/index.html"
+curl -s -o /dev/null --max-time 60 -b "acc=$token" --data "system=Pass&mode=logoff" "$base/index.html"
+token=$(login bench-root)
+if [ -n "$token" ] && [ -s "$portal/QuintabelleData/PasswordMgr.log" ]; then
+    printf '  with a login and a save as well:   %5s MiB (the store'"'"'s key derivation)\n' "$(hwm_mib)"
+else
+    echo "  a login to the password manager failed: no figure for it"
 fi
-if grep -qiE 'error|fatal|abort|sanitizer' "$tmp/quintabelle.log"; then
+stop_server "after the memory figures"
+
+if [ -x build-bench/peer_check ]; then
+    printf '  for reference, '
+    build-bench/peer_check 20000 || echo "  the same-user check failed to tell this user's own connections"
+fi
+if grep -qiE 'error|fatal|abort|sanitizer' "$tmp"/quintabelle*.log; then
     echo "  server log lines mentioning errors:"
-    grep -iE 'error|fatal|abort|sanitizer' "$tmp/quintabelle.log" | head -n 10 | sed 's/^/    /'
+    grep -iE 'error|fatal|abort|sanitizer' "$tmp"/quintabelle*.log | head -n 10 | sed 's/^/    /'
 fi

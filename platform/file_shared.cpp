@@ -47,8 +47,21 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   if (!file.IsOpen()) return false;
   out.clear();
   int64_t size = file.OpenSize();
-  if (size > 0) out.reserve(static_cast<size_t>(size));
-  return file.ReadRest(out);
+  // Far below what one read of any system gives at most.
+  constexpr int64_t kOneRead = 64 * 1024 * 1024;
+  if (size < 0 || size >= kOneRead) {
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    return file.ReadRest(out);
+  }
+  // One byte more than the size at the open is asked for: a regular file
+  // that gives fewer bytes than asked has ended, so the usual second read
+  // that finds the end is not needed. One that grew meanwhile is read on.
+  out.resize(static_cast<size_t>(size) + 1);
+  long n = file.Read(out.data(), out.size());
+  if (n < 0) return false;
+  bool ended = static_cast<size_t>(n) < out.size();
+  out.resize(static_cast<size_t>(n));
+  return ended || file.ReadRest(out);
 }
 
 }  // namespace platform

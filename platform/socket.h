@@ -49,7 +49,9 @@ class Socket {
   // Reads and drops whatever has already arrived, so that closing does
   // not reset the connection under an answer still in flight.
   void DrainPending();
-  void ShutdownBoth();
+  // Closes a connection whose answer is on its way: the client still gets
+  // every byte sent, then the end of the connection.
+  void CloseConnection();
   void Close();
 
  private:

@@ -300,26 +300,36 @@ std::string ExecutablePath() {
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
   const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
-  DIR* dir = ::opendir(diskFolder.c_str());
-  if (dir == nullptr) return entries;
-  while (struct dirent* d = ::readdir(dir)) {
-    std::string diskName = d->d_name;
-    if (diskName == "." || diskName == "..") continue;
-    DirEntry entry;
-    entry.name = ProgramFormOf(diskName);
-    entry.isHidden = diskName[0] == '.';
-    // The entry's type comes with the listing; only links and file systems
-    // that leave it out need a look at the entry itself.
-    if (d->d_type == DT_DIR || d->d_type == DT_REG) {
-      entry.isDirectory = d->d_type == DT_DIR;
-    } else {
-      struct stat st;
-      std::string path = diskFolder + "/" + diskName;
-      entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  // The listing is read straight from the descriptor: the C library's
+  // directory stream would look at the folder once more to size a buffer.
+  int fd = ::open(diskFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return entries;
+  alignas(8) char buffer[32768];
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += d->d_reclen;
+      std::string diskName = d->d_name;
+      if (diskName == "." || diskName == "..") continue;
+      DirEntry entry;
+      entry.name = ProgramFormOf(diskName);
+      entry.isHidden = diskName[0] == '.';
+      // The entry's type comes with the listing; only links and file
+      // systems that leave it out need a look at the entry itself.
+      if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+        entry.isDirectory = d->d_type == DT_DIR;
+      } else {
+        struct stat st;
+        std::string path = diskFolder + "/" + diskName;
+        entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      }
+      entries.push_back(std::move(entry));
     }
-    entries.push_back(std::move(entry));
   }
-  ::closedir(dir);
+  ::close(fd);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;

@@ -84,8 +84,11 @@ void Socket::DrainPending() {
   }
 }
 
-void Socket::ShutdownBoth() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+void Socket::CloseConnection() {
+  // close() alone sends what is queued and then the end, as this process
+  // holds the one descriptor of the socket (every one is close-on-exec, and
+  // a helper child closes what it inherits at once).
+  Close();
 }
 
 void Socket::Close() {

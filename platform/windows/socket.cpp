@@ -85,8 +85,9 @@ void Socket::DrainPending() {
   }
 }
 
-void Socket::ShutdownBoth() {
+void Socket::CloseConnection() {
   if (fd_ != kNoSocket) ::shutdown(Handle(fd_), SD_BOTH);
+  Close();
 }
 
 void Socket::Close() {

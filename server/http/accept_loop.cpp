@@ -97,16 +97,18 @@ bool HttpServer::Run(platform::Socket& listener) {
 }
 
 bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
-  // Taken only while there is room or a connection that may go for it.
-  while (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
+  // One connection for each time the listener is ready: asking for a
+  // second at once mostly finds none, a system call for nothing, and one
+  // that waits makes the listener ready again at once. Taken only while
+  // there is room or a connection that may go for it.
+  if (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
     platform::Endpoint peer;
     bool fatal = false;
     platform::Socket socket = platform::Accept(listener, peer, fatal);
     if (fatal) return false;
-    if (!socket.IsOpen()) break;
     // Only this machine's own loopback address is served; anyone else is
     // closed at once without a byte.
-    if (peer.address != platform::kLoopbackAddress) continue;
+    if (!socket.IsOpen() || peer.address != platform::kLoopbackAddress) return true;
     MakeRoom();
     Connection c;
     c.socket = std::move(socket);
@@ -235,8 +237,7 @@ void HttpServer::Close(Connection& c, bool answered) {
   // Bytes the client sent beyond its request are read first, or closing
   // would reset the connection under the answer still in flight.
   if (answered && c.request.MayLeaveBytesUnread()) c.socket.DrainPending();
-  c.socket.ShutdownBoth();
-  c.socket.Close();
+  c.socket.CloseConnection();
   c.answer.file.Close();
   if (c.answer.wipeBody)
     WipeString(c.answer.body);
