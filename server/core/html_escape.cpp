@@ -19,28 +19,31 @@ bool EndsInLoneLeadByte(std::string_view text) {
 }  // namespace
 
 // Byte by byte: none of the four is ever part of a double-byte character.
+// Runs without one are copied whole.
 std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (c) {
-      case '&': {
-        size_t reference = PassedReferenceLength(text.substr(i));
-        if (reference == 0) {
-          out += "&amp;";
-          break;
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&':
+        // A reference the browser sent passes as it is.
+        if (size_t reference = PassedReferenceLength(text.substr(i)); reference > 0) {
+          i += reference - 1;
+          continue;
         }
-        out.append(text.substr(i, reference));
-        i += reference - 1;
+        entity = "&amp;";
         break;
-      }
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
     }
+    out.append(text.substr(run, i - run)).append(entity);
+    run = i + 1;
   }
+  out.append(text.substr(run));
   if (EndsInLoneLeadByte(text)) out.replace(out.size() - 1, 1, kNoCharacter);
   return out;
 }
