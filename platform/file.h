@@ -94,10 +94,32 @@ class File {
   uint32_t links_ = 0;
 };
 
+// What tells whether a file changed since it was last looked at: which
+// file stands at the name, its size, and the times (nanoseconds since 1970)
+// of its last write and of its last change of any kind (a rename or a
+// replacement included). File systems keep these times coarsely: a second
+// write soon after the first may leave them as they were, so facts taken
+// within a few seconds of a change prove nothing.
+struct FileFacts {
+  FileIdentity identity;
+  int64_t size = -1;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  // Facts of an unknown identity are never the same.
+  bool operator==(const FileFacts& other) const {
+    return identity == other.identity && size == other.size && modifiedNs == other.modifiedNs &&
+           changedNs == other.changedNs;
+  }
+  bool operator!=(const FileFacts& other) const { return !(*this == other); }
+};
+
 struct DirEntry {
   std::string name;
   bool isDirectory = false;
   bool isHidden = false;  // a dot-file counts as hidden
+  // Filled by ListDirectoryWithFacts only; links followed, as OpenRead
+  // follows them.
+  FileFacts facts;
 };
 
 bool Exists(const std::string& path);
@@ -146,5 +168,8 @@ std::string CurrentDirectory();
 std::string ExecutablePath();
 // Entries of a folder in name order, without "." and "..".
 std::vector<DirEntry> ListDirectory(const std::string& folder);
+// The same with each file's facts, asked of the folder's entry directly:
+// one call per file, the cheapest way to learn which files changed.
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder);
 
 }  // namespace platform

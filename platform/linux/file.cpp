@@ -46,6 +46,19 @@ FileIdentity IdentityOfStat(const struct stat& st) {
   return id;
 }
 
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileFacts FactsOfStat(const struct stat& st) {
+  FileFacts facts;
+  facts.identity = IdentityOfStat(st);
+  facts.size = st.st_size;
+  facts.modifiedNs = Nanoseconds(st.st_mtim);
+  facts.changedNs = Nanoseconds(st.st_ctim);
+  return facts;
+}
+
 bool IsAtomicTemporaryName(std::string_view name) {
   if (name.size() != kTempPrefix.size() + kTempRandomLength || name.substr(0, kTempPrefix.size()) != kTempPrefix)
     return false;
@@ -243,7 +256,9 @@ std::string ExecutablePath() {
   return ProgramFormOf(std::string(buffer, static_cast<size_t>(n)));
 }
 
-std::vector<DirEntry> ListDirectory(const std::string& folder) {
+namespace {
+
+std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
   std::vector<DirEntry> entries;
   const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
   DIR* dir = ::opendir(diskFolder.c_str());
@@ -254,12 +269,18 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
     DirEntry entry;
     entry.name = ProgramFormOf(diskName);
     entry.isHidden = diskName[0] == '.';
-    // The entry's type comes with the listing; only links and file systems
-    // that leave it out need a look at the entry itself.
-    if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+    struct stat st;
+    if (withFacts) {
+      // Asked by the name in the open folder: no path is looked up again.
+      if (::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0) {
+        entry.isDirectory = S_ISDIR(st.st_mode);
+        if (S_ISREG(st.st_mode)) entry.facts = FactsOfStat(st);
+      }
+    } else if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+      // The entry's type comes with the listing; only links and file
+      // systems that leave it out need a look at the entry itself.
       entry.isDirectory = d->d_type == DT_DIR;
     } else {
-      struct stat st;
       std::string path = diskFolder + "/" + diskName;
       entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
@@ -270,5 +291,11 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
+
+}  // namespace
+
+std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
+
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder) { return ListFolder(folder, true); }
 
 }  // namespace platform

@@ -59,6 +59,8 @@ class Portal final : public Site, public TagBlocks {
   void ConfirmStop();
   // Every diary day, ToDo entry and memo, for the search.
   void VisitSearchTexts(const search::TextVisitor& visit);
+  // Reads the texts of listed hits again (the search keeps none).
+  search::TextReader SearchTextReader();
 
   // The icon folder as a link from the page being rendered.
   std::string iconFolderLink;

@@ -1,6 +1,7 @@
 #include "server/search/text_fold.h"
 
 #include "server/core/char_reference.h"
+#include "server/search/byte_find.h"
 #include "server/core/sjis.h"
 
 namespace search {
@@ -47,11 +48,17 @@ constexpr unsigned char kSemiVoicedMark = 0xDF;
 
 bool IsHalfWidth(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
-// The folded form of a full-width letter or digit (lead byte 0x82), or 0.
-char FullWidthAscii(unsigned char trail) {
+// The one-byte folded unit of a character with lead byte 0x82, or 0: a
+// full-width letter or digit as ASCII, and a hiragana whose trail byte is
+// 0xA1 to 0xDF (ぃ to め) as that trail byte alone. No other character
+// folds to a unit starting with those bytes (half-width katakana become
+// full-width), so the hiragana stay apart from everything else while kept
+// texts take a byte less for each of the commonest characters.
+char Lead82Unit(unsigned char trail) {
   if (trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + trail - 0x4F);
   if (trail >= 0x60 && trail <= 0x79) return static_cast<char>('a' + trail - 0x60);
   if (trail >= 0x81 && trail <= 0x9A) return static_cast<char>('a' + trail - 0x81);
+  if (IsHalfWidth(trail)) return static_cast<char>(trail);
   return 0;
 }
 
@@ -150,9 +157,9 @@ void FoldAll(std::string_view text, std::string& out, std::vector<uint32_t>* ori
       continue;
     }
     if (sjis::IsLeadByte(c) && i + 1 < n && sjis::IsTrailByte(bytes[i + 1])) {
-      char ascii = c == 0x82 ? FullWidthAscii(bytes[i + 1]) : 0;
-      if (ascii != 0) {
-        folded.Put(ascii, i);
+      char unit = c == 0x82 ? Lead82Unit(bytes[i + 1]) : 0;
+      if (unit != 0) {
+        folded.Put(unit, i);
       } else {
         folded.Put(static_cast<char>(c), i);
         folded.Put(static_cast<char>(bytes[i + 1]), i);
@@ -186,7 +193,7 @@ size_t FindFolded(std::string_view folded, std::string_view needle, size_t from)
   // which walking the units up to it tells.
   size_t unit = from;
   for (size_t start = from;; start = unit) {
-    size_t hit = folded.find(needle, start);
+    size_t hit = FindBytes(folded, needle, start);
     if (hit == std::string_view::npos) return hit;
     while (unit < hit) unit += FoldedUnitLength(static_cast<unsigned char>(folded[unit]));
     if (unit == hit) return hit;
