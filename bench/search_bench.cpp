@@ -292,10 +292,13 @@ int main(int argc, char** argv) {
   std::printf("slowest median (cpu) %.2f ms: %s the goal of %.0f ms\n", worstCpu, Verdict(worstCpu, kGoalMs),
               kGoalMs);
   std::printf("(verdicts by the cpu figures: a busy machine adds to the wall-clock times, not to them)\n");
+  // Kept between searches: the folded forms and the folders' listings.
   const search::TextIndex& index = portal.search.Index();
-  std::printf("index %zu bytes for %zu bytes of files (%.2f of them)   goal at most 1: %s\n", index.HeldBytes(),
-              index.FileBytes(), static_cast<double>(index.HeldBytes()) / static_cast<double>(index.FileBytes()),
-              Verdict(static_cast<double>(index.HeldBytes()), static_cast<double>(index.FileBytes())));
+  size_t kept = index.HeldBytes() + portal.memoFolder.HeldBytes() + portal.dataFolder.HeldBytes();
+  double share = static_cast<double>(kept) / static_cast<double>(index.FileBytes());
+  std::printf("kept between searches %zu bytes (index %zu, listings %zu) for %zu bytes of files: %.2f of them   "
+              "goal at most 1: %s\n",
+              kept, index.HeldBytes(), kept - index.HeldBytes(), index.FileBytes(), share, Verdict(share, 1.0));
   std::printf("peak memory (VmHWM) %s\n", PeakMemory().c_str());
   std::string cleanup = std::string("rm -rf '") + folder + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;

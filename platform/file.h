@@ -74,6 +74,9 @@ class File {
   bool ReadRest(std::string& out);
   // Reads size bytes (fewer at the end of the file), appending to out.
   bool ReadExact(std::string& out, size_t size);
+  // Reads a file opened by OpenRead whole from its start, appending to
+  // out: one read while it is no larger than when it was opened.
+  bool ReadOpened(std::string& out);
   bool Write(std::string_view data);
   bool Rewind();
   // Goes back to the start of a file written through this object and takes
@@ -120,6 +123,9 @@ struct DirEntry {
   // Filled by ListDirectoryWithFacts only; links followed, as OpenRead
   // follows them.
   FileFacts facts;
+  // Reached through a symbolic link, or one of several names of the file
+  // (ListDirectoryWithFacts only).
+  bool shared = false;
 };
 
 bool Exists(const std::string& path);
@@ -168,6 +174,9 @@ std::string CurrentDirectory();
 std::string ExecutablePath();
 // Entries of a folder in name order, without "." and "..".
 std::vector<DirEntry> ListDirectory(const std::string& folder);
+// The facts of the file at path, links followed; unknown identity when
+// there is none.
+FileFacts FactsOf(const std::string& path);
 // The same with each file's facts, asked of the folder's entry directly:
 // one call per file, the cheapest way to learn which files changed.
 std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder);

@@ -82,7 +82,12 @@ std::string DiskPath(const std::string& path) {
 File File::OpenRead(const std::string& path) {
   // Non-blocking, so a named pipe with no writer is refused below instead
   // of holding the caller; regular files ignore the flag.
-  int fd = ::open(DiskPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Opened by the name's UTF-8 form first: a name written before names
+  // were converted stands on disk as it is (DiskPath, without its look).
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  std::string utf8 = Utf8FormOf(path);
+  int fd = ::open(utf8.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && utf8 != path) fd = ::open(path.c_str(), kFlags);
   if (fd < 0) return File();
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -275,6 +280,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
       if (::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0) {
         entry.isDirectory = S_ISDIR(st.st_mode);
         if (S_ISREG(st.st_mode)) entry.facts = FactsOfStat(st);
+        entry.shared = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN || st.st_nlink > 1;
       }
     } else if (d->d_type == DT_DIR || d->d_type == DT_REG) {
       // The entry's type comes with the listing; only links and file
@@ -293,6 +299,12 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
 }
 
 }  // namespace
+
+FileFacts FactsOf(const std::string& path) {
+  struct stat st;
+  if (::stat(DiskPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileFacts();
+  return FactsOfStat(st);
+}
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
 

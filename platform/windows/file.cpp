@@ -415,7 +415,10 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
     if (entry.name.empty()) return;
     entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.isHidden = data.cFileName[0] == L'.' || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-    if (withFacts && !entry.isDirectory) entry.facts = FactsOfFile(wideFolder + L"\\" + data.cFileName);
+    if (withFacts && !entry.isDirectory) {
+      entry.facts = FactsOfFile(wideFolder + L"\\" + data.cFileName);
+      entry.shared = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
     entries.push_back(std::move(entry));
   });
   std::sort(entries.begin(), entries.end(),
@@ -424,6 +427,11 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
 }
 
 }  // namespace
+
+FileFacts FactsOf(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  return wide.empty() ? FileFacts() : FactsOfFile(wide);
+}
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
 

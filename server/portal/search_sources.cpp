@@ -1,11 +1,12 @@
 // The texts the search looks through, gathered from the modules that keep
 // them: diary days from the month files, ToDo entries from the list in
 // memory (which every command saves at once), memos from the portal
-// folder; the password store is left out. Every search lists the folders
-// with each file's facts, so a save by the server or by any other program
-// is found at once, and reads only the files whose facts changed: the
-// search keeps the folded forms of the rest, and the texts of the listed
-// hits are read again for the page.
+// folder; the password store is left out. Every search takes the folders'
+// listings with each file's facts as they stand now (platform/
+// folder_listing.h), so a save by the server or by any other program is
+// found at once, and reads only the files whose facts changed: the search
+// keeps the folded forms of the rest, and the texts of the listed hits are
+// read again for the page.
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -43,10 +44,10 @@ bool MonthOfFileName(std::string_view name, int& year, int& month) {
   return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12;
 }
 
-void VisitDiaryDays(const TextVisitor& visit) {
+void VisitDiaryDays(platform::FolderListing& folder, const TextVisitor& visit) {
   std::string text;
   std::string file;
-  for (const platform::DirEntry& entry : platform::ListDirectoryWithFacts(kDataFolder)) {
+  for (const platform::DirEntry& entry : folder.Current()) {
     int year = 0;
     int month = 0;
     if (entry.isDirectory || !MonthOfFileName(entry.name, year, month)) continue;
@@ -102,16 +103,15 @@ int64_t WhenChanged(int64_t seconds) {
 bool ReadMemo(const std::string& name, std::string& named, int64_t& when) {
   platform::File file = platform::File::OpenRead(name);
   named.assign(name).append("\r\n");
-  if (!file.IsOpen() || !file.ReadExact(named, static_cast<size_t>(file.OpenSize())) || !file.ReadRest(named))
-    return false;
+  if (!file.IsOpen() || !file.ReadOpened(named)) return false;
   when = WhenChanged(file.OpenModified());
   return true;
 }
 
-void VisitMemos(const TextVisitor& visit) {
+void VisitMemos(platform::FolderListing& folder, const TextVisitor& visit) {
   std::string named;
   std::string file;
-  for (const platform::DirEntry& entry : platform::ListDirectoryWithFacts(".")) {
+  for (const platform::DirEntry& entry : folder.Current()) {
     if (!IsMemoFile(entry)) continue;
     file.assign("M").append(entry.name);
     if (visit.Known(file, entry.facts)) continue;
@@ -153,9 +153,9 @@ class HitReader {
 }  // namespace
 
 void Portal::VisitSearchTexts(const TextVisitor& visit) {
-  VisitDiaryDays(visit);
+  VisitDiaryDays(dataFolder, visit);
   VisitToDoEntries(todo.Entries(), visit);
-  VisitMemos(visit);
+  VisitMemos(memoFolder, visit);
 }
 
 search::TextReader Portal::SearchTextReader() { return HitReader(); }

@@ -9,8 +9,11 @@ namespace search {
 namespace {
 
 // First bytes of folded units that stand for no character of the text's
-// own: a reference (then three bytes of its code point) and a byte that
-// would otherwise read as the start of a longer unit (then that byte).
+// own: a reference (then its code point in three bytes of seven bits,
+// each with the top bit set) and a byte that would otherwise read as the
+// start of a longer unit (then that byte). No byte inside a longer unit
+// is below 0x40 (trail bytes are not either), so such a byte is always a
+// unit of its own: FindFolded starts walking units from the last one.
 constexpr unsigned char kReferenceUnit = 0xFF;
 constexpr unsigned char kLoneByteUnit = 0xFE;
 
@@ -116,8 +119,9 @@ size_t FoldOne(std::string_view text, size_t i, FoldedOut<kOrigins>& out) {
       return 1;
     }
     out.Put(static_cast<char>(kReferenceUnit), i);
-    out.Put(static_cast<char>(value >> 16), i);
-    out.PutPair(static_cast<uint16_t>(value & 0xFFFF), i);
+    out.Put(static_cast<char>(0x80 | ((value >> 14) & 0x7F)), i);
+    out.Put(static_cast<char>(0x80 | ((value >> 7) & 0x7F)), i);
+    out.Put(static_cast<char>(0x80 | (value & 0x7F)), i);
     return reference;
   }
   if (IsHalfWidth(c)) {
@@ -190,12 +194,18 @@ void FoldText(std::string_view text, std::string& out, std::vector<uint32_t>* or
 
 size_t FindFolded(std::string_view folded, std::string_view needle, size_t from) {
   // The byte search runs ahead; a hit counts only where a unit starts,
-  // which walking the units up to it tells.
+  // which walking the units up to it tells. The walk starts after the
+  // last byte below 0x40 before the hit (a unit of its own), or where the
+  // last walk ended.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(folded.data());
   size_t unit = from;
   for (size_t start = from;; start = unit) {
     size_t hit = FindBytes(folded, needle, start);
     if (hit == std::string_view::npos) return hit;
-    while (unit < hit) unit += FoldedUnitLength(static_cast<unsigned char>(folded[unit]));
+    size_t single = hit;
+    while (single > unit && bytes[single - 1] >= 0x40) --single;
+    if (single > unit) unit = single;
+    while (unit < hit) unit += FoldedUnitLength(bytes[unit]);
     if (unit == hit) return hit;
   }
 }
