@@ -2,18 +2,26 @@
 //
 //   bash bench/search.sh
 //
-// Fills a temporary portal with ten years of diaries (120 month files, a
-// paragraph every day), 1,000 memos of 4 KiB and 500 ToDo entries, then
-// times whole search commands as the server runs them (the dispatcher, the
-// reading of every file, the matching and the results page) for a few
-// kinds of query, and prints the median and the slowest of the runs
-// against the target of 30 ms. Every search reads all files afresh (from
-// the system's file cache); the folded forms the server keeps between
-// searches are made by the first search after the start, timed on its own,
-// and used while the texts' bytes stay the same. Last, the peak memory of
-// the process with all texts kept.
+// Fills a temporary portal with one of two data sets, waits until the
+// files count as settled (as a server's start finds them), then times
+// whole search commands as the server runs them (the dispatcher, the look
+// at every file, the matching and the results page) for a few kinds of
+// query, and prints each median against the goal of 10 ms:
+//   standard: ten years of diaries (120 month files, a paragraph every
+//             day), 1,000 memos of 4 KiB and 500 ToDo entries;
+//   memos:    2,000 memos of 4 KiB.
+// The first search after the start (it reads and folds every text) is
+// timed on its own against 50 ms. Beside each query, the time ripgrep
+// (rg -i, as the anchor of a plain scan) takes over the same files for
+// the query's first word in Shift-JIS bytes, and the ratio. Last, what the search keeps between searches
+// against the bytes of the files it covers, and the process's peak memory.
+//
+// Usage: search_bench standard|memos [folder to keep each page in]
 //
 // This is a benchmark, not a test: it measures and prints.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/file.h"
 #include "platform/notify.h"
 #include "server/calendar/month_diary.h"
@@ -33,11 +42,14 @@ namespace {
 
 constexpr int kYears = 10;
 constexpr int kFirstYear = 2016;
-constexpr int kMemos = 1000;
 constexpr size_t kMemoBytes = 4096;
 constexpr int kToDoEntries = 500;
 constexpr int kRuns = 30;
-constexpr double kTargetMs = 30.0;
+constexpr int kAnchorRuns = 5;
+constexpr double kGoalMs = 10.0;
+constexpr double kFirstGoalMs = 50.0;
+// Files changed less than this long ago are read again by every search.
+constexpr unsigned kSettleWaitSeconds = 4;
 
 // Words the texts are made of, so every text differs and a query word
 // occurs where the generator put it.
@@ -90,8 +102,16 @@ void MakeDiaries() {
   }
 }
 
-void MakeMemos() {
-  for (int i = 0; i < kMemos; ++i) WriteFile("メモ" + std::to_string(i) + ".txt", Paragraph(kMemoBytes));
+// Memo times one minute apart from a fixed start, so the order of the
+// hits is the same in every run.
+void MakeMemos(int count) {
+  constexpr time_t kFirstMemoTime = 1767225600;  // 2026-01-01 00:00 UTC
+  for (int i = 0; i < count; ++i) {
+    std::string name = "メモ" + std::to_string(i) + ".txt";
+    WriteFile(name, Paragraph(kMemoBytes));
+    timespec times[2] = {{kFirstMemoTime + 60 * i, 0}, {kFirstMemoTime + 60 * i, 0}};
+    ::utimensat(AT_FDCWD, platform::Utf8FormOf(name).c_str(), times, 0);
+  }
 }
 
 void MakeToDo() {
@@ -143,6 +163,13 @@ std::string PeakMemory() {
   return line.substr(line.find_first_not_of(" \t"));
 }
 
+double ChildrenCpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -151,11 +178,57 @@ double Median(std::vector<double> values) {
 struct Query {
   const char* what;
   std::string body;
+  // The query's first word in Shift-JIS, for ripgrep.
+  std::string word;
 };
+
+const Query kQueries[] = {
+    {"one rare word (1 hit)", "system=Search&query=%8B%9E%93s", "京都"},
+    {"word in almost every text", "system=Search&query=%8D%A1%93%FA%82%CD", "今日は"},
+    {"two words, half-width katakana", "system=Search&query=%CC%DF%DB%BC%DE%AA%B8%C4+review", "ﾌﾟﾛｼﾞｪｸﾄ"},
+    {"full-width letters (case-blind)", "system=Search&query=%82o%82%92%82%8F%82%8A%82%85%82%83%82%94",
+     "Ｐｒｏｊｅｃｔ"},
+    {"no hit", "system=Search&query=%91%B6%8D%DD%82%B5%82%C8%82%A2", "存在しない"},
+};
+
+// rg over the portal folder with word, in the Shift-JIS bytes that stand
+// in the files. rg takes no pattern that is no UTF-8 as a fixed string
+// (-F), so the word goes as a pattern of escaped bytes with Unicode off,
+// which rg searches as the same literal. The median wall time and the
+// median of its CPU time (rg runs threads) of a few runs.
+Timing TimeRipgrep(const std::string& word) {
+  std::string pattern = "(?-u)";
+  for (unsigned char c : word) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    pattern += escaped;
+  }
+  std::string command = "rg --no-config -i -c -e '" + pattern + "' . >/dev/null 2>&1";
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (int run = 0; run < kAnchorRuns; ++run) {
+    double startWall = NowMs(CLOCK_MONOTONIC);
+    double startCpu = ChildrenCpuMs();
+    int status = std::system(command.c_str());
+    if (status == -1 || WEXITSTATUS(status) > 1) return Timing{-1, -1};
+    wall.push_back(NowMs(CLOCK_MONOTONIC) - startWall);
+    cpu.push_back(ChildrenCpuMs() - startCpu);
+  }
+  return Timing{Median(wall), Median(cpu)};
+}
+
+const char* Verdict(double value, double goal) { return value <= goal ? "within" : "OVER"; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string set = argc > 1 ? argv[1] : "standard";
+  bool standard = set == "standard";
+  if (!standard && set != "memos") {
+    std::fprintf(stderr, "usage: search_bench standard|memos [page folder]\n");
+    return 2;
+  }
+  std::string pageFolder = argc > 2 ? platform::AbsolutePath(argv[2]) : std::string();
   platform::NotifyOptions notify;
   notify.mode = platform::NotifyMode::Console;
   platform::ConfigureNotify(notify);
@@ -164,45 +237,69 @@ int main() {
   platform::MakeDirectory("QuintabelleData");
   WriteFile("index.html", "<!--qb-->\r\n<html><head><title>bench</title></head>\r\n<body>\r\n</body></html>\r\n");
   WriteFile("Quintabelle.ini", "[CUSTOMTAG]\r\nQUINTABELLE=<!--qb-->\r\n");
-  MakeDiaries();
-  MakeMemos();
-  MakeToDo();
+  int memos = standard ? 1000 : 2000;
+  if (standard) {
+    MakeDiaries();
+    MakeToDo();
+  }
+  MakeMemos(memos);
+  // A server's start finds files written long before.
+  ::sleep(kSettleWaitSeconds);
 
   Portal portal;
   portal.Init("Quintabelle.ini");
   size_t firstBytes = 0;
-  Timing first = TimeSearch(portal, "system=Search&query=%8B%9E%93s", firstBytes);
-  const Query queries[] = {
-      {"one rare word (1 hit)", "system=Search&query=%8B%9E%93s"},                        // 京都
-      {"word in almost every text", "system=Search&query=%8D%A1%93%FA%82%CD"},          // 今日は
-      {"two words, half-width katakana", "system=Search&query=%CC%DF%DB%BC%DE%AA%B8%C4+review"},  // ﾌﾟﾛｼﾞｪｸﾄ review
-      {"full-width letters (case-blind)", "system=Search&query=%82o%82%92%82%8F%82%8A%82%85%82%83%82%94"},  // Ｐｒｏｊｅｃｔ
-      {"no hit", "system=Search&query=%91%B6%8D%DD%82%B5%82%C8%82%A2"},                  // 存在しない
-  };
-  std::printf("search benchmark: %d month files, %d memos of %zu bytes, %d ToDo entries; %d runs each\n",
-              kYears * 12, kMemos, kMemoBytes, kToDoEntries, kRuns);
-  std::printf("  %-34s        %6.2f ms (cpu %6.2f ms)\n", "first search (folds every text)", first.wallMs,
-              first.cpuMs);
-  double worstMedian = 0;
-  for (const Query& query : queries) {
+  Timing first = TimeSearch(portal, kQueries[0].body, firstBytes);
+  if (standard)
+    std::printf("search benchmark, standard data: %d month files, %d memos of %zu bytes, %d ToDo entries; "
+                "%d runs each\n",
+                kYears * 12, memos, kMemoBytes, kToDoEntries, kRuns);
+  else
+    std::printf("search benchmark, memos only: %d memos of %zu bytes; %d runs each\n", memos, kMemoBytes, kRuns);
+  std::printf("  %-34s        %6.2f ms (cpu %6.2f ms)   goal 50 ms: %s\n", "first search (reads every file)",
+              first.wallMs, first.cpuMs, Verdict(first.cpuMs, kFirstGoalMs));
+  double worstCpu = 0;
+  int queryNumber = 0;
+  for (const Query& query : kQueries) {
     std::vector<double> wall;
     std::vector<double> cpu;
     size_t pageBytes = 0;
-    TimeSearch(portal, query.body, pageBytes);  // warms the file cache
     for (int run = 0; run < kRuns; ++run) {
       Timing timing = TimeSearch(portal, query.body, pageBytes);
       wall.push_back(timing.wallMs);
       cpu.push_back(timing.cpuMs);
     }
-    double median = Median(wall);
-    worstMedian = std::max(worstMedian, median);
-    std::printf("  %-34s median %6.2f ms (cpu %6.2f ms), slowest %6.2f ms, page %zu bytes\n", query.what, median,
-                Median(cpu), *std::max_element(wall.begin(), wall.end()), pageBytes);
+    if (!pageFolder.empty()) {
+      RequestInfo request;
+      request.method = "POST";
+      request.SetFilePath("index.html");
+      portal.Dispatch(query.body, request);
+      platform::WriteFileAtomic(pageFolder + "/" + set + "-" + std::to_string(++queryNumber) + ".html",
+                                request.generatedPage);
+    }
+    double medianCpu = Median(cpu);
+    worstCpu = std::max(worstCpu, medianCpu);
+    Timing rg = TimeRipgrep(query.word);
+    std::printf("  %-34s median %6.2f ms (cpu %6.2f ms), slowest %6.2f ms, page %zu bytes   goal 10 ms: %s\n",
+                query.what, Median(wall), medianCpu, *std::max_element(wall.begin(), wall.end()), pageBytes,
+                Verdict(medianCpu, kGoalMs));
+    if (rg.wallMs < 0)
+      std::printf("      rg -i: could not run\n");
+    else
+      std::printf("      rg -i, the first word           %6.2f ms (cpu %6.2f ms)   search/rg: %.2f (wall), %.2f (cpu)\n",
+                  rg.wallMs, rg.cpuMs, Median(wall) / rg.wallMs, medianCpu / rg.cpuMs);
   }
-  std::printf("slowest median %.2f ms: %s the target of %.0f ms\n", worstMedian,
-              worstMedian < kTargetMs ? "within" : "OVER", kTargetMs);
-  std::printf("(wall-clock times; a busy machine adds to them, the cpu figures show the search's own work)\n");
-  std::printf("peak memory %s\n", PeakMemory().c_str());
+  std::printf("slowest median (cpu) %.2f ms: %s the goal of %.0f ms\n", worstCpu, Verdict(worstCpu, kGoalMs),
+              kGoalMs);
+  std::printf("(verdicts by the cpu figures: a busy machine adds to the wall-clock times, not to them)\n");
+  // Kept between searches: the folded forms and the folders' listings.
+  const search::TextIndex& index = portal.search.Index();
+  size_t kept = index.HeldBytes() + portal.memoFolder.HeldBytes() + portal.dataFolder.HeldBytes();
+  double share = static_cast<double>(kept) / static_cast<double>(index.FileBytes());
+  std::printf("kept between searches %zu bytes (index %zu, listings %zu) for %zu bytes of files: %.2f of them   "
+              "goal at most 1: %s\n",
+              kept, index.HeldBytes(), kept - index.HeldBytes(), index.FileBytes(), share, Verdict(share, 1.0));
+  std::printf("peak memory (VmHWM) %s\n", PeakMemory().c_str());
   std::string cleanup = std::string("rm -rf '") + folder + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

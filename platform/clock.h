@@ -10,6 +10,9 @@ namespace platform {
 std::time_t Now();
 // Milliseconds of a clock that only moves forward, for time-outs.
 int64_t MonotonicMs();
+// Nanoseconds since 1970 by the wall clock, as file times are kept
+// (FileFacts).
+int64_t NowNs();
 bool ToLocalTime(std::time_t t, std::tm& out);
 bool ToUtcTime(std::time_t t, std::tm& out);
 // Builds a local time from its fields, normalising out-of-range ones

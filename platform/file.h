@@ -74,6 +74,9 @@ class File {
   bool ReadRest(std::string& out);
   // Reads size bytes (fewer at the end of the file), appending to out.
   bool ReadExact(std::string& out, size_t size);
+  // Reads a file opened by OpenRead whole from its start, appending to
+  // out: one read while it is no larger than when it was opened.
+  bool ReadOpened(std::string& out);
   bool Write(std::string_view data);
   bool Rewind();
   // Goes back to the start of a file written through this object and takes
@@ -99,10 +102,35 @@ class File {
   uint32_t links_ = 0;
 };
 
+// What tells whether a file changed since it was last looked at: which
+// file stands at the name, its size, and the times (nanoseconds since 1970)
+// of its last write and of its last change of any kind (a rename or a
+// replacement included). File systems keep these times coarsely: a second
+// write soon after the first may leave them as they were, so facts taken
+// within a few seconds of a change prove nothing.
+struct FileFacts {
+  FileIdentity identity;
+  int64_t size = -1;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  // Facts of an unknown identity are never the same.
+  bool operator==(const FileFacts& other) const {
+    return identity == other.identity && size == other.size && modifiedNs == other.modifiedNs &&
+           changedNs == other.changedNs;
+  }
+  bool operator!=(const FileFacts& other) const { return !(*this == other); }
+};
+
 struct DirEntry {
   std::string name;
   bool isDirectory = false;
   bool isHidden = false;  // a dot-file counts as hidden
+  // Filled by ListDirectoryWithFacts only; links followed, as OpenRead
+  // follows them.
+  FileFacts facts;
+  // Reached through a symbolic link, or one of several names of the file
+  // (ListDirectoryWithFacts only).
+  bool shared = false;
 };
 
 bool Exists(const std::string& path);
@@ -157,5 +185,11 @@ std::string CurrentDirectory();
 std::string ExecutablePath();
 // Entries of a folder in name order, without "." and "..".
 std::vector<DirEntry> ListDirectory(const std::string& folder);
+// The facts of the file at path, links followed; unknown identity when
+// there is none.
+FileFacts FactsOf(const std::string& path);
+// The same with each file's facts, asked of the folder's entry directly:
+// one call per file, the cheapest way to learn which files changed.
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder);
 
 }  // namespace platform

@@ -42,26 +42,33 @@ bool File::ReadExact(std::string& out, size_t size) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  File file = File::OpenRead(path);
-  if (!file.IsOpen()) return false;
-  out.clear();
-  int64_t size = file.OpenSize();
+bool File::ReadOpened(std::string& out) {
   // Far below what one read of any system gives at most.
   constexpr int64_t kOneRead = 64 * 1024 * 1024;
-  if (size < 0 || size >= kOneRead) {
-    if (size > 0) out.reserve(static_cast<size_t>(size));
-    return file.ReadRest(out);
+  if (openSize_ < 0 || openSize_ >= kOneRead) {
+    if (openSize_ > 0) out.reserve(out.size() + static_cast<size_t>(openSize_));
+    return ReadRest(out);
   }
   // One byte more than the size at the open is asked for: a regular file
   // that gives fewer bytes than asked has ended, so the usual second read
   // that finds the end is not needed. One that grew meanwhile is read on.
-  out.resize(static_cast<size_t>(size) + 1);
-  long n = file.Read(out.data(), out.size());
-  if (n < 0) return false;
-  bool ended = static_cast<size_t>(n) < out.size();
-  out.resize(static_cast<size_t>(n));
-  return ended || file.ReadRest(out);
+  size_t expected = static_cast<size_t>(openSize_);
+  size_t start = out.size();
+  out.resize(start + expected + 1);
+  long n = Read(out.data() + start, expected + 1);
+  if (n < 0) {
+    out.resize(start);
+    return false;
+  }
+  out.resize(start + static_cast<size_t>(n));
+  return static_cast<size_t>(n) <= expected || ReadRest(out);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  File file = File::OpenRead(path);
+  if (!file.IsOpen()) return false;
+  out.clear();
+  return file.ReadOpened(out);
 }
 
 }  // namespace platform

@@ -48,6 +48,19 @@ FileIdentity IdentityOfStat(const struct stat& st) {
   return id;
 }
 
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileFacts FactsOfStat(const struct stat& st) {
+  FileFacts facts;
+  facts.identity = IdentityOfStat(st);
+  facts.size = st.st_size;
+  facts.modifiedNs = Nanoseconds(st.st_mtim);
+  facts.changedNs = Nanoseconds(st.st_ctim);
+  return facts;
+}
+
 bool IsAtomicTemporaryName(std::string_view name) {
   if (name.size() != kTempPrefix.size() + kTempRandomLength || name.substr(0, kTempPrefix.size()) != kTempPrefix)
     return false;
@@ -71,7 +84,13 @@ std::string DiskPath(const std::string& path) {
 File File::OpenRead(const std::string& path) {
   // Non-blocking, so a named pipe with no writer is refused below instead
   // of holding the caller; regular files ignore the flag.
-  return FromReadDescriptor(::open(DiskPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Opened by the name's UTF-8 form first: a name written before names
+  // were converted stands on disk as it is (DiskPath, without its look).
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  std::string utf8 = Utf8FormOf(path);
+  int fd = ::open(utf8.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && utf8 != path) fd = ::open(path.c_str(), kFlags);
+  return FromReadDescriptor(fd);
 }
 
 File File::FromReadDescriptor(int fd) {
@@ -297,7 +316,9 @@ std::string ExecutablePath() {
   return ProgramFormOf(std::string(buffer, static_cast<size_t>(n)));
 }
 
-std::vector<DirEntry> ListDirectory(const std::string& folder) {
+namespace {
+
+std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
   std::vector<DirEntry> entries;
   const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
   // The listing is read straight from the descriptor: the C library's
@@ -317,12 +338,19 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
       DirEntry entry;
       entry.name = ProgramFormOf(diskName);
       entry.isHidden = diskName[0] == '.';
-      // The entry's type comes with the listing; only links and file
-      // systems that leave it out need a look at the entry itself.
-      if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+      struct stat st;
+      if (withFacts) {
+        // Asked by the name in the open folder: no path is looked up again.
+        if (::fstatat(fd, d->d_name, &st, 0) == 0) {
+          entry.isDirectory = S_ISDIR(st.st_mode);
+          if (S_ISREG(st.st_mode)) entry.facts = FactsOfStat(st);
+          entry.shared = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN || st.st_nlink > 1;
+        }
+      } else if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+        // The entry's type comes with the listing; only links and file
+        // systems that leave it out need a look at the entry itself.
         entry.isDirectory = d->d_type == DT_DIR;
       } else {
-        struct stat st;
         std::string path = diskFolder + "/" + diskName;
         entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       }
@@ -334,5 +362,17 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
+
+}  // namespace
+
+FileFacts FactsOf(const std::string& path) {
+  struct stat st;
+  if (::stat(DiskPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileFacts();
+  return FactsOfStat(st);
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
+
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder) { return ListFolder(folder, true); }
 
 }  // namespace platform

@@ -59,6 +59,13 @@ std::time_t TimeOf(const SYSTEMTIME& st) {
 
 std::time_t Now() { return std::time(nullptr); }
 
+int64_t NowNs() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return (ticks - kEpochOffset) * 100;
+}
+
 int64_t MonotonicMs() { return static_cast<int64_t>(GetTickCount64()); }
 
 // The conversions go through the system's time zone functions rather than

@@ -107,6 +107,35 @@ FileIdentity IdentityOfInfo(const BY_HANDLE_FILE_INFORMATION& info) {
   return id;
 }
 
+// Nanoseconds since 1970 of a file time (100 ns steps since 1601).
+int64_t UnixNanoseconds(int64_t ticks) {
+  constexpr int64_t kEpochOffset = 116444736000000000LL;
+  return (ticks - kEpochOffset) * 100;
+}
+
+int64_t Ticks(const FILETIME& time) {
+  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+// The facts of a file, asked of the file itself: a folder's listing may
+// hold its size and times late while a writer has it open.
+FileFacts FactsOfFile(const std::wstring& path) {
+  FileFacts facts;
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandle(handle, &info) &&
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    facts.identity = IdentityOfInfo(info);
+    facts.size = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.modifiedNs = UnixNanoseconds(Ticks(info.ftLastWriteTime));
+    facts.changedNs = UnixNanoseconds(basic.ChangeTime.QuadPart);
+  }
+  CloseHandle(handle);
+  return facts;
+}
+
 // A new file under a name nothing stands at: CREATE_NEW fails on any
 // name there, and a reparse point (a link) is never followed.
 HANDLE CreateNewFile(const std::wstring& path, DWORD access, DWORD flags) {
@@ -380,21 +409,39 @@ std::string ExecutablePath() {
   return ProgramPath(std::wstring_view(buffer, n));
 }
 
-std::vector<DirEntry> ListDirectory(const std::string& folder) {
+namespace {
+
+std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
   std::vector<DirEntry> entries;
-  ForEachEntry(FolderForListing(folder), [&](const WIN32_FIND_DATAW& data) {
+  const std::wstring wideFolder = FolderForListing(folder);
+  ForEachEntry(wideFolder, [&](const WIN32_FIND_DATAW& data) {
     DirEntry entry;
     entry.name = ProgramPath(data.cFileName);
     // A name that is no Unicode (a lone surrogate) could not be opened.
     if (entry.name.empty()) return;
     entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.isHidden = data.cFileName[0] == L'.' || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    if (withFacts && !entry.isDirectory) {
+      entry.facts = FactsOfFile(wideFolder + L"\\" + data.cFileName);
+      entry.shared = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
     entries.push_back(std::move(entry));
   });
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
+
+}  // namespace
+
+FileFacts FactsOf(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  return wide.empty() ? FileFacts() : FactsOfFile(wide);
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
+
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder) { return ListFolder(folder, true); }
 
 std::string AbsolutePath(const std::string& path) {
   // The system's own rules: a drive, a share, a rooted or a relative path.

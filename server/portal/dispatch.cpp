@@ -15,7 +15,9 @@ int Cale(Portal& p, const std::string& params, RequestInfo& request) { return p.
 int Week(Portal& p, const std::string& params, RequestInfo& request) { return p.week.HandleRequest(params, request) != 0; }
 int Pass(Portal& p, const std::string& params, RequestInfo& request) { return p.pass.HandleRequest(params, request) != 0; }
 int Search(Portal& p, const std::string& params, RequestInfo& request) {
-  return p.search.HandleRequest(params, request, [&p](const search::TextVisitor& visit) { p.VisitSearchTexts(visit); });
+  return p.search.HandleRequest(
+      params, request, [&p](const search::TextVisitor& visit) { p.VisitSearchTexts(visit); },
+      p.SearchTextReader());
 }
 int EndSystem(Portal& p, const std::string&, RequestInfo& request) { return p.HandleEndSystem(request); }
 

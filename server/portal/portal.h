@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/folder_listing.h"
 #include "platform/tray.h"
 #include "server/calendar/cale_system.h"
 #include "server/calendar/week_system.h"
+#include "server/core/data_paths.h"
 #include "server/core/page_template.h"
 #include "server/core/render_sink.h"
 #include "server/core/request_info.h"
@@ -59,6 +61,8 @@ class Portal final : public Site, public TagBlocks {
   void ConfirmStop();
   // Every diary day, ToDo entry and memo, for the search.
   void VisitSearchTexts(const search::TextVisitor& visit);
+  // Reads the texts of listed hits again (the search keeps none).
+  search::TextReader SearchTextReader();
 
   // The icon folder as a link from the page being rendered.
   std::string iconFolderLink;
@@ -73,4 +77,8 @@ class Portal final : public Site, public TagBlocks {
   CaleSystem cale;
   WeekSystem week;
   SearchSystem search;
+  // The folders the search looks through: memos in the portal folder,
+  // month files in the data folder; listed again only when they changed.
+  platform::FolderListing memoFolder{"."};
+  platform::FolderListing dataFolder{kDataFolder};
 };

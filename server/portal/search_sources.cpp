@@ -1,11 +1,15 @@
 // The texts the search looks through, gathered from the modules that keep
 // them: diary days from the month files, ToDo entries from the list in
 // memory (which every command saves at once), memos from the portal
-// folder. Read afresh for every search, so a save is found at once (the
-// search keeps only folded forms, each tied to the bytes it came from);
-// the password store is left out.
+// folder; the password store is left out. Every search takes the folders'
+// listings with each file's facts as they stand now (platform/
+// folder_listing.h), so a save by the server or by any other program is
+// found at once, and reads only the files whose facts changed: the search
+// keeps the folded forms of the rest, and the texts of the listed hits are
+// read again for the page.
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,13 +44,15 @@ bool MonthOfFileName(std::string_view name, int& year, int& month) {
   return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12;
 }
 
-void VisitDiaryDays(const TextVisitor& visit) {
+void VisitDiaryDays(platform::FolderListing& folder, const TextVisitor& visit) {
   std::string text;
-  std::string id;
-  for (const platform::DirEntry& entry : platform::ListDirectory(kDataFolder)) {
+  std::string file;
+  for (const platform::DirEntry& entry : folder.Current()) {
     int year = 0;
     int month = 0;
     if (entry.isDirectory || !MonthOfFileName(entry.name, year, month)) continue;
+    file.assign("D").append(entry.name, 0, 6);
+    if (visit.Known(file, entry.facts)) continue;
     MonthDiary diary(year, month);
     for (int day = 1; day <= kLastDayOfMonth; ++day) {
       text.clear();
@@ -55,8 +61,7 @@ void VisitDiaryDays(const TextVisitor& visit) {
       SearchText found;
       found.kind = TextKind::kDiary;
       found.when = WhenOf(year, month, day);
-      id = "D" + std::to_string(found.when);
-      found.id = id;
+      found.file = file;
       found.text = text;
       visit(found);
     }
@@ -93,34 +98,64 @@ int64_t WhenChanged(int64_t seconds) {
   return WhenOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-void VisitMemos(const TextVisitor& visit) {
-  std::string text;
+// The memo searched: its name as the first line, then its text. Opened
+// once for the text and the time of its last change (0 when unreadable).
+bool ReadMemo(const std::string& name, std::string& named, int64_t& when) {
+  platform::File file = platform::File::OpenRead(name);
+  named.assign(name).append("\r\n");
+  if (!file.IsOpen() || !file.ReadOpened(named)) return false;
+  when = WhenChanged(file.OpenModified());
+  return true;
+}
+
+void VisitMemos(platform::FolderListing& folder, const TextVisitor& visit) {
   std::string named;
-  std::string id;
-  for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
+  std::string file;
+  for (const platform::DirEntry& entry : folder.Current()) {
     if (!IsMemoFile(entry)) continue;
-    // Opened once for the text and the time of its last change.
-    platform::File file = platform::File::OpenRead(entry.name);
-    text.clear();
-    if (!file.IsOpen() || !file.ReadExact(text, static_cast<size_t>(file.OpenSize())) || !file.ReadRest(text))
-      continue;
+    file.assign("M").append(entry.name);
+    if (visit.Known(file, entry.facts)) continue;
     SearchText found;
+    if (!ReadMemo(entry.name, named, found.when)) continue;
     found.kind = TextKind::kMemo;
-    id = "M" + entry.name;
-    found.id = id;
-    found.when = WhenChanged(file.OpenModified());
+    found.file = file;
     found.key = entry.name;
-    // The name is searched as well, as the first line of the memo.
-    named.assign(entry.name).append("\r\n").append(text);
     found.text = named;
     visit(found);
   }
 }
 
+// The listed hits' month files are read once each while the hits of one
+// month follow one another.
+class HitReader {
+ public:
+  bool operator()(const search::Hit& hit, std::string& text) {
+    text.clear();
+    if (hit.kind == TextKind::kMemo) {
+      int64_t when = 0;
+      return ReadMemo(hit.key, text, when);
+    }
+    if (hit.kind != TextKind::kDiary) return false;
+    int64_t month = hit.when / 100000000;
+    if (!diary_ || month != month_) {
+      diary_.emplace(static_cast<int>(month / 100), static_cast<int>(month % 100));
+      month_ = month;
+    }
+    diary_->ReadDayText(text, static_cast<int>(hit.when / 1000000 % 100));
+    return !text.empty();
+  }
+
+ private:
+  std::optional<MonthDiary> diary_;
+  int64_t month_ = 0;
+};
+
 }  // namespace
 
 void Portal::VisitSearchTexts(const TextVisitor& visit) {
-  VisitDiaryDays(visit);
+  VisitDiaryDays(dataFolder, visit);
   VisitToDoEntries(todo.Entries(), visit);
-  VisitMemos(visit);
+  VisitMemos(memoFolder, visit);
 }
+
+search::TextReader Portal::SearchTextReader() { return HitReader(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
 namespace search {
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 struct Ranked {
   Hit hit;
   size_t order = 0;
+  // Its text was not read by this search: read again once listed.
+  bool unread = false;
 };
 
 // True when a ranks before b.
@@ -18,41 +22,96 @@ bool RanksBefore(const Ranked& a, const Ranked& b) {
   return a.hit.when != b.hit.when ? a.hit.when > b.hit.when : a.order < b.order;
 }
 
-}  // namespace
+// Takes the source's texts, matches them and keeps the best hits.
+class Collector final : public TextVisitor {
+ public:
+  Collector(const SearchQuery& query, TextIndex& index, size_t listed) : query_(query), index_(index), listed_(listed) {}
 
-SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, TextIndex& index, size_t listed) {
-  SearchResult result;
+  bool Known(std::string_view file, const platform::FileFacts& facts) const override {
+    const KeptFile* kept = index_.Current(file, facts);
+    if (kept == nullptr) {
+      index_.StartFile(file, facts);
+      return false;
+    }
+    for (size_t i = 0; i < kept->texts.size(); ++i) {
+      if (!query_.MatchesFolded(kept->FoldedText(i))) continue;
+      SearchText text;
+      text.kind = kept->kind;
+      text.when = kept->texts[i].when;
+      text.key = kept->key;
+      Consider(text, true);
+    }
+    return true;
+  }
+
+  // The best hits, best first.
+  std::vector<Ranked> TakeBest() {
+    std::sort(best_.begin(), best_.end(), RanksBefore);
+    return std::move(best_);
+  }
+  size_t Total() const { return total_; }
+
+ private:
+  void Take(const SearchText& text) const override {
+    bool matches = false;
+    if (!text.file.empty()) {
+      matches = query_.MatchesFolded(index_.AddText(text, scratch_));
+    } else if (!text.id.empty()) {
+      matches = query_.MatchesFolded(index_.Folded(text.id, text.text));
+    } else {
+      matches = query_.Matches(text.text, scratch_);
+    }
+    if (matches) Consider(text, false);
+  }
+
   // The best hits so far as a heap with the lowest ranked in front: only
   // they are copied.
-  std::vector<Ranked> best;
-  std::string scratch;
-  texts([&](const SearchText& text) {
-    bool matches = false;
-    if (text.id.empty()) {
-      matches = query.Matches(text.text, scratch);
-    } else {
-      matches = query.MatchesFolded(index.Folded(text.id, text.text));
-    }
-    if (!matches) return;
+  void Consider(const SearchText& text, bool unread) const {
     Ranked ranked;
-    ranked.order = result.total++;
+    ranked.order = total_++;
     ranked.hit.kind = text.kind;
     ranked.hit.when = text.when;
-    if (best.size() == listed && (listed == 0 || !RanksBefore(ranked, best.front()))) return;
+    if (best_.size() == listed_ && (listed_ == 0 || !RanksBefore(ranked, best_.front()))) return;
     ranked.hit.key = text.key;
     ranked.hit.shown = text.shown;
     ranked.hit.text = text.text;
-    best.push_back(std::move(ranked));
-    std::push_heap(best.begin(), best.end(), RanksBefore);
-    if (best.size() > listed) {
-      std::pop_heap(best.begin(), best.end(), RanksBefore);
-      best.pop_back();
+    ranked.unread = unread;
+    best_.push_back(std::move(ranked));
+    std::push_heap(best_.begin(), best_.end(), RanksBefore);
+    if (best_.size() > listed_) {
+      std::pop_heap(best_.begin(), best_.end(), RanksBefore);
+      best_.pop_back();
     }
-  });
+  }
+
+  const SearchQuery& query_;
+  TextIndex& index_;
+  size_t listed_;
+  mutable size_t total_ = 0;
+  mutable std::vector<Ranked> best_;
+  mutable std::string scratch_;
+};
+
+}  // namespace
+
+SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, const TextReader& reread,
+                       TextIndex& index, size_t listed) {
+  index.Begin(platform::NowNs());
+  Collector collector(query, index, listed);
+  texts(collector);
   index.Sweep();
-  std::sort(best.begin(), best.end(), RanksBefore);
-  for (Ranked& ranked : best) result.hits.push_back(std::move(ranked.hit));
+  SearchResult result;
+  result.total = collector.Total();
+  for (Ranked& ranked : collector.TakeBest()) {
+    // A file gone or unreadable since it was listed shows no line.
+    if (ranked.unread && (!reread || !reread(ranked.hit, ranked.hit.text))) ranked.hit.text.clear();
+    result.hits.push_back(std::move(ranked.hit));
+  }
   return result;
+}
+
+SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, TextIndex& index, size_t listed) {
+  return RunSearch(query, texts, TextReader(), index, listed);
 }
 
 }  // namespace search

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,16 @@ struct SearchResult {
   std::vector<Hit> hits;  // the newest kListedHits of them, newest first
 };
 
+// Reads again the text of a listed hit whose file the index knew, into
+// text; false when it cannot.
+using TextReader = std::function<bool(const Hit& hit, std::string& text)>;
+
 // Looks through every text of texts; index keeps their folded forms
-// between searches and is swept afterwards.
+// between searches and is swept afterwards. The listed hits of files that
+// were not read are read again with reread.
+SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, const TextReader& reread,
+                       TextIndex& index, size_t listed = kListedHits);
+// The same for a source that reads no files.
 SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, TextIndex& index,
                        size_t listed = kListedHits);
 

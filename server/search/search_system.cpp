@@ -22,7 +22,8 @@ constexpr char kQueryTooLong[] = "検索する言葉が長すぎます（255バ�
 
 }  // namespace
 
-int SearchSystem::HandleRequest(const std::string& params, RequestInfo& request, const search::TextSource& texts) {
+int SearchSystem::HandleRequest(const std::string& params, RequestInfo& request, const search::TextSource& texts,
+                                const search::TextReader& reread) {
   std::optional<std::string_view> encoded = FormField(params, "query");
   if (!encoded) return RefuseCommand(request, kQueryMissing);
   std::string queryText = DecodeFormValue(*encoded);
@@ -33,7 +34,7 @@ int SearchSystem::HandleRequest(const std::string& params, RequestInfo& request,
   if (!StartGeneratedPage(page, request)) return FailCommand(request, kNoPageHead, queryText);
   search::SearchQuery query(queryText);
   search::SearchResult result;
-  if (!query.Empty()) result = search::RunSearch(query, texts, index_);
+  if (!query.Empty()) result = search::RunSearch(query, texts, reread, index_);
   search::AppendResults(page, ReturnPageName(request), queryText, query, result);
   page.append("</body></html>");
   return PublishGeneratedPage(request, page) ? 1 : 0;

@@ -7,16 +7,24 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace search {
 
 enum class TextKind { kDiary, kToDo, kMemo };
 
 struct SearchText {
   TextKind kind = TextKind::kDiary;
-  // Names the text among all others (say "D20260115", "M" and a memo's
-  // name), so its folded form can be kept; empty: folded for this search
-  // only.
+  // Names the text among all others (say a ToDo entry's identifier), so
+  // its folded form can be kept while its bytes stay the same; empty:
+  // folded for this search only.
   std::string_view id;
+  // Names the file the text was read from, after TextVisitor::Known said
+  // it must be read (say "D202601", "M" and a memo's name): the search
+  // then keeps its folded form, tied to the file's facts, and reads it
+  // again only when the file changed. Every text of a file has the same
+  // kind and key, and no shown text.
+  std::string_view file;
   // YYYYMMDDhhmmss, local time: the diary's day, the ToDo entry's creation,
   // the memo's last change. A larger value is newer.
   int64_t when = 0;
@@ -27,7 +35,23 @@ struct SearchText {
   std::string_view text;
 };
 
-using TextVisitor = std::function<void(const SearchText&)>;
+// What a source hands its texts to.
+class TextVisitor {
+ public:
+  // Takes one text.
+  void operator()(const SearchText& text) const { Take(text); }
+  // Asked before the source reads a file, with the facts its listing gave:
+  // true when the texts the file held when last read are known and the
+  // file has not changed since, so the source skips it; false when the
+  // source is to read it and hand over its texts (naming the file) before
+  // it asks about another file.
+  virtual bool Known(std::string_view file, const platform::FileFacts& facts) const = 0;
+
+ protected:
+  ~TextVisitor() = default;
+  virtual void Take(const SearchText& text) const = 0;
+};
+
 // Calls the visitor once for each text there is to search.
 using TextSource = std::function<void(const TextVisitor&)>;
 

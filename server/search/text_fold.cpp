@@ -1,6 +1,7 @@
 #include "server/search/text_fold.h"
 
 #include "server/core/char_reference.h"
+#include "server/search/byte_find.h"
 #include "server/core/sjis.h"
 
 namespace search {
@@ -8,8 +9,11 @@ namespace search {
 namespace {
 
 // First bytes of folded units that stand for no character of the text's
-// own: a reference (then three bytes of its code point) and a byte that
-// would otherwise read as the start of a longer unit (then that byte).
+// own: a reference (then its code point in three bytes of seven bits,
+// each with the top bit set) and a byte that would otherwise read as the
+// start of a longer unit (then that byte). No byte inside a longer unit
+// is below 0x40 (trail bytes are not either), so such a byte is always a
+// unit of its own: FindFolded starts walking units from the last one.
 constexpr unsigned char kReferenceUnit = 0xFF;
 constexpr unsigned char kLoneByteUnit = 0xFE;
 
@@ -47,11 +51,17 @@ constexpr unsigned char kSemiVoicedMark = 0xDF;
 
 bool IsHalfWidth(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
-// The folded form of a full-width letter or digit (lead byte 0x82), or 0.
-char FullWidthAscii(unsigned char trail) {
+// The one-byte folded unit of a character with lead byte 0x82, or 0: a
+// full-width letter or digit as ASCII, and a hiragana whose trail byte is
+// 0xA1 to 0xDF (ぃ to め) as that trail byte alone. No other character
+// folds to a unit starting with those bytes (half-width katakana become
+// full-width), so the hiragana stay apart from everything else while kept
+// texts take a byte less for each of the commonest characters.
+char Lead82Unit(unsigned char trail) {
   if (trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + trail - 0x4F);
   if (trail >= 0x60 && trail <= 0x79) return static_cast<char>('a' + trail - 0x60);
   if (trail >= 0x81 && trail <= 0x9A) return static_cast<char>('a' + trail - 0x81);
+  if (IsHalfWidth(trail)) return static_cast<char>(trail);
   return 0;
 }
 
@@ -109,8 +119,9 @@ size_t FoldOne(std::string_view text, size_t i, FoldedOut<kOrigins>& out) {
       return 1;
     }
     out.Put(static_cast<char>(kReferenceUnit), i);
-    out.Put(static_cast<char>(value >> 16), i);
-    out.PutPair(static_cast<uint16_t>(value & 0xFFFF), i);
+    out.Put(static_cast<char>(0x80 | ((value >> 14) & 0x7F)), i);
+    out.Put(static_cast<char>(0x80 | ((value >> 7) & 0x7F)), i);
+    out.Put(static_cast<char>(0x80 | (value & 0x7F)), i);
     return reference;
   }
   if (IsHalfWidth(c)) {
@@ -150,9 +161,9 @@ void FoldAll(std::string_view text, std::string& out, std::vector<uint32_t>* ori
       continue;
     }
     if (sjis::IsLeadByte(c) && i + 1 < n && sjis::IsTrailByte(bytes[i + 1])) {
-      char ascii = c == 0x82 ? FullWidthAscii(bytes[i + 1]) : 0;
-      if (ascii != 0) {
-        folded.Put(ascii, i);
+      char unit = c == 0x82 ? Lead82Unit(bytes[i + 1]) : 0;
+      if (unit != 0) {
+        folded.Put(unit, i);
       } else {
         folded.Put(static_cast<char>(c), i);
         folded.Put(static_cast<char>(bytes[i + 1]), i);
@@ -183,12 +194,18 @@ void FoldText(std::string_view text, std::string& out, std::vector<uint32_t>* or
 
 size_t FindFolded(std::string_view folded, std::string_view needle, size_t from) {
   // The byte search runs ahead; a hit counts only where a unit starts,
-  // which walking the units up to it tells.
+  // which walking the units up to it tells. The walk starts after the
+  // last byte below 0x40 before the hit (a unit of its own), or where the
+  // last walk ended.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(folded.data());
   size_t unit = from;
   for (size_t start = from;; start = unit) {
-    size_t hit = folded.find(needle, start);
+    size_t hit = FindBytes(folded, needle, start);
     if (hit == std::string_view::npos) return hit;
-    while (unit < hit) unit += FoldedUnitLength(static_cast<unsigned char>(folded[unit]));
+    size_t single = hit;
+    while (single > unit && bytes[single - 1] >= 0x40) --single;
+    if (single > unit) unit = single;
+    while (unit < hit) unit += FoldedUnitLength(bytes[unit]);
     if (unit == hit) return hit;
   }
 }

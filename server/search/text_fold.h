@@ -3,7 +3,9 @@
 // letters, full-width letters and digits as ASCII, half-width katakana
 // (with a following voiced or semi-voiced mark joined to it) as full-width
 // katakana, and a character reference as the character it names. Search
-// compares folded texts.
+// compares folded texts. The commonest hiragana take one byte in it
+// instead of two, so the folded forms kept between searches are smaller
+// than the texts.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,33 @@
 #include "server/search/text_index.h"
 
+#include <algorithm>
+
 #include "server/search/text_fold.h"
 
 namespace search {
+
+namespace {
+
+// What an allocation of size bytes takes from a common allocator: a word
+// of bookkeeping, rounded to 16 bytes, 32 at least.
+size_t Allocated(size_t size) { return size == 0 ? 0 : std::max<size_t>(32, (size + 8 + 15) / 16 * 16); }
+
+// Bytes of a string beyond the object itself: none while it fits inside.
+size_t HeapOf(const std::string& s) { return s.capacity() > 15 ? Allocated(s.capacity() + 1) : 0; }
+
+template <typename T>
+size_t HeapOf(const std::vector<T>& v) {
+  return Allocated(v.capacity() * sizeof(T));
+}
+
+// A map node: the next pointer, the cached hash and the pair.
+template <typename Map>
+size_t NodesOf(const Map& map) {
+  return map.size() * Allocated(sizeof(void*) + sizeof(size_t) + sizeof(typename Map::value_type)) +
+         Allocated(map.bucket_count() * sizeof(void*));
+}
+
+}  // namespace
 
 const std::string& TextIndex::Folded(std::string_view id, std::string_view text) {
   auto found = entries_.find(id);
@@ -19,9 +44,73 @@ const std::string& TextIndex::Folded(std::string_view id, std::string_view text)
   return entry.folded;
 }
 
+const KeptFile* TextIndex::Current(std::string_view file, const platform::FileFacts& facts) {
+  auto found = files_.find(file);
+  if (found == files_.end()) return nullptr;
+  KeptFile& kept = found->second;
+  if (!kept.settled || kept.facts != facts) return nullptr;
+  kept.seen = round_;
+  return &kept;
+}
+
+void TextIndex::StartFile(std::string_view file, const platform::FileFacts& facts) {
+  FinishFile();
+  auto found = files_.find(file);
+  if (found == files_.end()) found = files_.emplace(std::string(file), KeptFile{}).first;
+  KeptFile& kept = found->second;
+  kept = KeptFile{};
+  kept.facts = facts;
+  int64_t lastChange = std::max(facts.modifiedNs, facts.changedNs);
+  kept.settled = facts.identity.known && nowNs_ - lastChange >= kSettleNs;
+  kept.seen = round_;
+  started_ = &kept;
+  startedName_ = found->first;
+}
+
+std::string_view TextIndex::AddText(const SearchText& text, std::string& scratch) {
+  if (started_ == nullptr || text.file != startedName_) {
+    scratch.clear();
+    FoldText(text.text, scratch);
+    return scratch;
+  }
+  KeptFile& kept = *started_;
+  if (kept.texts.empty()) {
+    kept.kind = text.kind;
+    kept.key.assign(text.key);
+  }
+  size_t start = kept.folded.size();
+  FoldText(text.text, kept.folded);
+  kept.texts.push_back(KeptText{text.when, kept.folded.size()});
+  return std::string_view(kept.folded).substr(start);
+}
+
+void TextIndex::FinishFile() {
+  if (started_ == nullptr) return;
+  started_->folded.shrink_to_fit();
+  started_->texts.shrink_to_fit();
+  started_ = nullptr;
+  startedName_ = {};
+}
+
 void TextIndex::Sweep() {
+  FinishFile();
   std::erase_if(entries_, [this](const auto& item) { return item.second.seen != round_; });
+  std::erase_if(files_, [this](const auto& item) { return item.second.seen != round_; });
   ++round_;
+}
+
+size_t TextIndex::HeldBytes() const {
+  size_t bytes = NodesOf(entries_) + NodesOf(files_);
+  for (const auto& [id, entry] : entries_) bytes += HeapOf(id) + HeapOf(entry.text) + HeapOf(entry.folded);
+  for (const auto& [name, kept] : files_)
+    bytes += HeapOf(name) + HeapOf(kept.key) + HeapOf(kept.folded) + HeapOf(kept.texts);
+  return bytes;
+}
+
+size_t TextIndex::FileBytes() const {
+  size_t bytes = 0;
+  for (const auto& item : files_) bytes += static_cast<size_t>(std::max<int64_t>(item.second.facts.size, 0));
+  return bytes;
 }
 
 }  // namespace search
