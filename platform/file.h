@@ -121,6 +121,19 @@ struct FileFacts {
   bool operator!=(const FileFacts& other) const { return !(*this == other); }
 };
 
+// Facts taken at least this long after a file's last change vouch for its
+// content: time steps are coarse (two seconds on FAT, some milliseconds
+// elsewhere), and a margin covers clocks and late updates. Facts taken
+// sooner prove nothing, as a second change within one step can leave them
+// as they were.
+inline constexpr int64_t kFactsSettleNs = 3'000'000'000;
+
+// True when facts taken at takenNs (NowNs) vouch for the file's content.
+inline bool FactsSettled(const FileFacts& facts, int64_t takenNs) {
+  int64_t lastChange = facts.modifiedNs > facts.changedNs ? facts.modifiedNs : facts.changedNs;
+  return facts.identity.known && takenNs - lastChange >= kFactsSettleNs;
+}
+
 struct DirEntry {
   std::string name;
   bool isDirectory = false;
@@ -128,8 +141,9 @@ struct DirEntry {
   // Filled by ListDirectoryWithFacts only; links followed, as OpenRead
   // follows them.
   FileFacts facts;
-  // Reached through a symbolic link, or one of several names of the file
-  // (ListDirectoryWithFacts only).
+  // Reached through a symbolic link (or, where the listing does not tell,
+  // perhaps one); with ListDirectoryWithFacts also one of several names of
+  // the file.
   bool shared = false;
 };
 

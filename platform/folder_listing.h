@@ -17,8 +17,13 @@ namespace platform {
 
 class FolderListing {
  public:
+  // What the entries hold: their names and kinds only (as ListDirectory
+  // gives them), or their files' facts as well.
+  enum class Detail { kNames, kFacts };
+
   // Nothing is asked of the system before the first call to Current.
-  explicit FolderListing(std::string folder) : folder_(std::move(folder)) {}
+  explicit FolderListing(std::string folder, Detail detail = Detail::kFacts)
+      : folder_(std::move(folder)), detail_(detail) {}
   ~FolderListing();
   FolderListing(const FolderListing&) = delete;
   FolderListing& operator=(const FolderListing&) = delete;
@@ -29,7 +34,12 @@ class FolderListing {
   size_t HeldBytes() const;
 
  private:
+  std::vector<DirEntry> List() const {
+    return detail_ == Detail::kFacts ? ListDirectoryWithFacts(folder_) : ListDirectory(folder_);
+  }
+
   std::string folder_;
+  Detail detail_;
   std::vector<DirEntry> entries_;
   // The watch's descriptor; -1 while there is none.
   int watch_ = -1;

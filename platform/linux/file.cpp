@@ -353,6 +353,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
       } else {
         std::string path = diskFolder + "/" + diskName;
         entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entry.shared = true;
       }
       entries.push_back(std::move(entry));
     }

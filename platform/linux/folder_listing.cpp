@@ -85,13 +85,19 @@ const std::vector<DirEntry>& FolderListing::Current() {
   // Listed after the watch starts, so a change during the listing is
   // heard by the next call.
   if (changed || watch_ < 0) {
-    entries_ = ListDirectoryWithFacts(folder_);
+    entries_ = List();
     listed_ = true;
     return entries_;
   }
   std::string prefix = folder_.empty() ? std::string() : folder_ + "/";
-  for (DirEntry& entry : entries_)
-    if (entry.shared && !entry.isDirectory) entry.facts = FactsOf(prefix + entry.name);
+  for (DirEntry& entry : entries_) {
+    if (!entry.shared) continue;
+    // What a link leads to may change elsewhere: looked at anew.
+    if (detail_ == Detail::kNames)
+      entry.isDirectory = IsDirectory(prefix + entry.name);
+    else if (!entry.isDirectory)
+      entry.facts = FactsOf(prefix + entry.name);
+  }
   return entries_;
 }
 

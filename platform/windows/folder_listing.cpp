@@ -4,9 +4,9 @@ namespace platform {
 
 FolderListing::~FolderListing() = default;
 
-// No watch here: every call lists the folder with its files' facts.
+// No watch here: every call lists the folder afresh.
 const std::vector<DirEntry>& FolderListing::Current() {
-  entries_ = ListDirectoryWithFacts(folder_);
+  entries_ = List();
   listed_ = true;
   return entries_;
 }

@@ -1,6 +1,7 @@
 #include "server/calendar/month_diary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "server/calendar/local_date.h"
 #include "server/core/comment_text.h"
 #include "server/core/data_paths.h"
+#include "server/core/fresh_file.h"
 #include "server/core/page_scope.h"
 
 namespace {
@@ -50,28 +52,45 @@ int HeaderDay(std::string_view line) {
 // another day's section or end this one when the file is read.
 bool IsDiaryMarkLine(std::string_view line) { return HeaderDay(line) >= 0 || IsEndMarkLine(line); }
 
-// A month file read for the page being written.
-struct PageMonth {
+// A month file that pages showed lately, kept between pages.
+struct KeptMonth {
   int year = 0;
   int month = 0;
-  std::string content;
+  uint64_t page = 0;  // the page that last looked at the file
+  uint64_t used = 0;  // when a page last asked for the month
+  FreshFile file;
 };
 
-// The content of the month file; the month and week blocks of one page
-// that show the same month share one read.
+// The content of the month file. Pages keep the months they show (the
+// calendars' and the week's, a few at most) and read one again only when
+// it changed; the blocks of one page look at the file once. Other readers
+// read the file.
 void ReadMonthFile(int year, int month, std::string& content) {
-  static uint64_t readFor = 0;
-  static std::vector<PageMonth> read;
   const uint64_t page = PageScope::Current();
-  if (page != readFor) read.clear();
-  readFor = page;
-  for (const PageMonth& known : read) {
-    if (known.year != year || known.month != month) continue;
-    content = known.content;
+  if (page == 0) {
+    if (!platform::ReadWholeFile(MonthFileName(year, month), content)) content.clear();
     return;
   }
-  if (!platform::ReadWholeFile(MonthFileName(year, month), content)) content.clear();
-  if (page != 0) read.push_back({year, month, content});
+  static std::array<KeptMonth, 4> kept;
+  static uint64_t uses = 0;
+  KeptMonth* slot = nullptr;
+  for (KeptMonth& known : kept)
+    if (known.used != 0 && known.year == year && known.month == month) slot = &known;
+  if (slot == nullptr) {
+    slot = &kept[0];
+    for (KeptMonth& known : kept)
+      if (known.used < slot->used) slot = &known;
+    *slot = KeptMonth{};
+    slot->year = year;
+    slot->month = month;
+  }
+  slot->used = ++uses;
+  if (slot->page == page) {
+    content = slot->file.Kept();
+    return;
+  }
+  slot->page = page;
+  content = slot->file.Content(MonthFileName(year, month));
 }
 
 std::string HeaderLine(int day) {

@@ -127,7 +127,7 @@ void MemoSystem::AppendNotice(std::string& out) {
 void MemoSystem::WriteMemoListBlock(std::string& out, const std::string& pageName) {
   AppendNotice(out);
   bool listed = false;
-  for (const platform::DirEntry& entry : platform::ListDirectory(".")) {
+  for (const platform::DirEntry& entry : folder_.Current()) {
     if (!IsMemoFile(entry)) continue;
     out.append("<a href=\"./").append(pageName).append("?system=Memo&mode=show&name=");
     // Encoded whole, so "&", "%", "#", "+" and blanks come back as sent.

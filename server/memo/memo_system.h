@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/folder_listing.h"
 #include "server/core/request_info.h"
 
 class MemoSystem {
@@ -22,4 +23,6 @@ class MemoSystem {
   void AppendNotice(std::string& out);
 
   std::string notice_;
+  // The portal folder's listing, kept while nothing in the folder changes.
+  platform::FolderListing folder_{".", platform::FolderListing::Detail::kNames};
 };

@@ -1,6 +1,9 @@
 // Template pages, the name "tmp" of generated pages, and large pages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -68,6 +71,40 @@ TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
   EXPECT_EQ(Count(page, "two.png"), 2u * Count(page, "<select"));
   EXPECT_EQ(Count(page, "memo1.txt"), 0u);
   EXPECT_LT(page.find("<month_show2>"), page.find("<month_show1>"));
+}
+
+// A file unchanged for long is kept between pages; an edit that even puts
+// its old time of change back is seen by the next page all the same.
+TEST_F(RenderTest, KeptFilesAreReadAgainAfterAnyChange) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char month[64];
+  std::snprintf(month, sizeof month, "QuintabelleData/%04d%02d.log", local.tm_year + 1900, local.tm_mon + 1);
+  const std::string path = portal.Path() + "/" + month;
+  portal.Write("index.html", "<!--qb-->\n<month_show1>\n<memo_show>\n");
+  const timespec hourAgo[2] = {{now - 3600, 0}, {now - 3600, 0}};
+  auto writeOld = [&](const std::string& text) {
+    portal.Write(month, "\r\n###01###\r\n" + text + "\r\n<--EOM-->");
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
+  };
+  writeOld("CCCC");
+  StartServer();
+  for (int round = 0; round < 2; ++round)  // the second page answers from what was kept
+    EXPECT_EQ(Count(Split(GetPage("/index.html")).body, "title=\"CCCC\""), 1u) << round;
+  writeOld("DDDD");
+  std::string page = Split(GetPage("/index.html")).body;
+  EXPECT_EQ(Count(page, "CCCC"), 0u);
+  EXPECT_EQ(Count(page, "title=\"DDDD\""), 1u);
+  // Replaced by another file under the same name, with the same time.
+  portal.Write("other.log", "\r\n###01###\r\nEEEE\r\n<--EOM-->");
+  const std::string other = portal.Path() + "/other.log";
+  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), hourAgo, 0), 0);
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  EXPECT_EQ(Count(Split(GetPage("/index.html")).body, "title=\"EEEE\""), 1u);
+  // A memo made meanwhile is listed at once.
+  portal.Write("new memo.txt", "x");
+  EXPECT_EQ(Count(Split(GetPage("/index.html")).body, "new memo.txt"), 1u);
 }
 
 TEST_F(RenderTest, MarkerAfterTheFirstHundredBytesLeavesThePageAsItIs) {
