@@ -97,18 +97,23 @@ bool HttpServer::Run(platform::Socket& listener) {
 }
 
 bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
-  // One connection for each time the listener is ready: asking for a
-  // second at once mostly finds none, a system call for nothing, and one
-  // that waits makes the listener ready again at once. Taken only while
-  // there is room or a connection that may go for it.
-  if (!site_.QuitRequested() && MsUntilRoom(now) == 0) {
+  // In a burst every waiting connection is taken at once. One at a time, a
+  // second accept would only find none, a system call for nothing: then
+  // each wake takes one, and every so often one wake looks for a burst.
+  constexpr uint32_t kLookForBurst = 16;
+  const bool takeAll = burst_ || ++calmWakes_ % kLookForBurst == 0;
+  size_t taken = 0;
+  // Taken only while there is room or a connection that may go for it.
+  while ((takeAll || taken == 0) && !site_.QuitRequested() && MsUntilRoom(now) == 0) {
     platform::Endpoint peer;
     bool fatal = false;
     platform::Socket socket = platform::Accept(listener, peer, fatal);
     if (fatal) return false;
+    if (!socket.IsOpen()) break;
+    ++taken;
     // Only this machine's own loopback address is served; anyone else is
     // closed at once without a byte.
-    if (!socket.IsOpen() || peer.address != platform::kLoopbackAddress) return true;
+    if (peer.address != platform::kLoopbackAddress) continue;
     MakeRoom();
     Connection c;
     c.socket = std::move(socket);
@@ -120,6 +125,7 @@ bool HttpServer::AcceptWaiting(platform::Socket& listener, int64_t now) {
     // On loopback the request has often arrived with the connection.
     if (Receive(c, now)) connections_.push_back(std::move(c));
   }
+  burst_ = taken > 1;
   return true;
 }
 

@@ -97,6 +97,10 @@ class HttpServer {
   std::vector<platform::Waiting> waits_;
   // The listener's own end, which every connection it accepts shares.
   platform::Endpoint listenerEnd_;
+  // Whether the last look at the listener found more than one connection
+  // waiting, and how many times it was looked at one connection at a time.
+  bool burst_ = false;
+  uint32_t calmWakes_ = 0;
   // The page a form post generated, answered at the GET of "tmp" that its
   // redirect leads to. Without a session it is dropped at the next GET,
   // whatever it asks for; one generated for a session waits for that
