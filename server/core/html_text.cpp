@@ -1,5 +1,7 @@
 #include "server/core/html_text.h"
 
+#include <algorithm>
+
 #include "server/core/char_reference.h"
 #include "server/core/sjis.h"
 
@@ -77,15 +79,21 @@ void AppendWithBreaks(std::string& out, std::string_view text) {
 
 namespace {
 
-const char* EntityFor(char c) {
+// The entity of a byte the escaping replaces; empty for any other byte.
+std::string_view EntityFor(char c) {
   switch (c) {
     case '&': return "&amp;";
     case '"': return "&quot;";
     case '<': return "&lt;";
     case '>': return "&gt;";
     case ' ': return "&nbsp;";
-    default: return nullptr;
+    default: return {};
   }
+}
+
+// Bytes of the reference at text[i] that passes as it is; 0 for none.
+size_t PassedAt(std::string_view text, size_t i) {
+  return text[i] == '&' ? PassedReferenceLength(text.substr(i)) : 0;
 }
 
 }  // namespace
@@ -94,26 +102,36 @@ void AppendEntities(std::string& out, std::string_view text) {
   // One pass gives what replacing each character in turn over the whole
   // text gives: no entity holds a character that a later turn replaces.
   // None of the replaced bytes is a trail byte, so none is ever part of a
-  // double-byte character: the bytes are looked at one by one, and runs
-  // without a replaced one are copied whole.
-  out.reserve(out.size() + text.size() + text.size() / 8);
-  size_t run = 0;
+  // double-byte character: the bytes are looked at one by one. The size
+  // is counted first and the bytes written in place: a text of many
+  // blanks would otherwise append in many small pieces.
+  size_t size = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = EntityFor(text[i]);
-    if (entity == nullptr) continue;
-    if (text[i] == '&') {
-      // A reference the browser sent for a character outside the code
-      // page stays, so the character shows.
-      size_t reference = PassedReferenceLength(text.substr(i));
-      if (reference > 0) {
-        i += reference - 1;
-        continue;
-      }
+    size_t passed = PassedAt(text, i);
+    if (passed > 0) {
+      size += passed;
+      i += passed - 1;
+      continue;
     }
-    out.append(text.substr(run, i - run)).append(entity);
-    run = i + 1;
+    std::string_view entity = EntityFor(text[i]);
+    size += entity.empty() ? 1 : entity.size();
   }
-  out.append(text.substr(run));
+  const size_t start = out.size();
+  out.resize(start + size);
+  char* to = out.data() + start;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t passed = PassedAt(text, i);
+    if (passed > 0) {
+      to = std::copy_n(text.data() + i, passed, to);
+      i += passed - 1;
+      continue;
+    }
+    std::string_view entity = EntityFor(text[i]);
+    if (entity.empty())
+      *to++ = text[i];
+    else
+      to = std::copy(entity.begin(), entity.end(), to);
+  }
 }
 
 std::string TextToEntities(std::string_view text) {
