@@ -1,6 +1,8 @@
 #include "server/core/html_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "server/core/char_reference.h"
 #include "server/core/sjis.h"
@@ -79,17 +81,20 @@ void AppendWithBreaks(std::string& out, std::string_view text) {
 
 namespace {
 
-// The entity of a byte the escaping replaces; empty for any other byte.
-std::string_view EntityFor(char c) {
-  switch (c) {
-    case '&': return "&amp;";
-    case '"': return "&quot;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case ' ': return "&nbsp;";
-    default: return {};
-  }
-}
+// The entities of the bytes the escaping replaces, and for every byte the
+// index of its entity (0: the byte stays).
+constexpr std::string_view kEntities[] = {"", "&amp;", "&quot;", "&lt;", "&gt;", "&nbsp;"};
+constexpr std::array<uint8_t, 256> kEntityIndex = [] {
+  std::array<uint8_t, 256> index{};
+  index['&'] = 1;
+  index['"'] = 2;
+  index['<'] = 3;
+  index['>'] = 4;
+  index[' '] = 5;
+  return index;
+}();
+
+uint8_t EntityIndex(char c) { return kEntityIndex[static_cast<unsigned char>(c)]; }
 
 // Bytes of the reference at text[i] that passes as it is; 0 for none.
 size_t PassedAt(std::string_view text, size_t i) {
@@ -107,30 +112,35 @@ void AppendEntities(std::string& out, std::string_view text) {
   // blanks would otherwise append in many small pieces.
   size_t size = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t entity = EntityIndex(text[i]);
+    if (entity == 0) {
+      ++size;
+      continue;
+    }
     size_t passed = PassedAt(text, i);
     if (passed > 0) {
       size += passed;
       i += passed - 1;
       continue;
     }
-    std::string_view entity = EntityFor(text[i]);
-    size += entity.empty() ? 1 : entity.size();
+    size += kEntities[entity].size();
   }
   const size_t start = out.size();
   out.resize(start + size);
   char* to = out.data() + start;
   for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t entity = EntityIndex(text[i]);
+    if (entity == 0) {
+      *to++ = text[i];
+      continue;
+    }
     size_t passed = PassedAt(text, i);
     if (passed > 0) {
       to = std::copy_n(text.data() + i, passed, to);
       i += passed - 1;
       continue;
     }
-    std::string_view entity = EntityFor(text[i]);
-    if (entity.empty())
-      *to++ = text[i];
-    else
-      to = std::copy(entity.begin(), entity.end(), to);
+    to = std::copy(kEntities[entity].begin(), kEntities[entity].end(), to);
   }
 }
 
