@@ -5,7 +5,8 @@
 //
 //   bench/peer_check [connections]      (default 20000)
 //
-// Prints the CPU time per check in microseconds; the target is at most 10.
+// Prints the CPU time per check in microseconds; bench/run.sh prints it
+// beside the static page's cost, which includes it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     checked += batch;
     for (int fd : clients) close(fd);
   }
-  std::printf("same-user check: %d connections, %d told as this user, %.2f us CPU per check (target <= 10)\n",
+  std::printf("same-user check: %d connections, %d told as this user, %.2f us CPU per check\n",
               checked, same, cpu * 1e6 / checked);
   return same == checked ? 0 : 1;
 }
