@@ -107,26 +107,24 @@ void AppendEntities(std::string& out, std::string_view text) {
   // One pass gives what replacing each character in turn over the whole
   // text gives: no entity holds a character that a later turn replaces.
   // None of the replaced bytes is a trail byte, so none is ever part of a
-  // double-byte character: the bytes are looked at one by one. The size
-  // is counted first and the bytes written in place: a text of many
-  // blanks would otherwise append in many small pieces.
-  size_t size = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint8_t entity = EntityIndex(text[i]);
-    if (entity == 0) {
-      ++size;
-      continue;
+  // double-byte character: the bytes are looked at one by one, and written
+  // in place (a text of many blanks would otherwise be appended in many
+  // small pieces). Room for the longest outcome is made first, for a text
+  // of ordinary length; a longer one is measured first instead.
+  constexpr size_t kLongestEntity = 6;
+  constexpr size_t kRoomAtOnce = 4096;
+  size_t room = text.size() * kLongestEntity;
+  if (text.size() > kRoomAtOnce) {
+    room = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint8_t entity = EntityIndex(text[i]);
+      size_t passed = entity == 0 ? 0 : PassedAt(text, i);
+      room += entity == 0 ? 1 : passed > 0 ? passed : kEntities[entity].size();
+      if (passed > 0) i += passed - 1;
     }
-    size_t passed = PassedAt(text, i);
-    if (passed > 0) {
-      size += passed;
-      i += passed - 1;
-      continue;
-    }
-    size += kEntities[entity].size();
   }
   const size_t start = out.size();
-  out.resize(start + size);
+  out.resize(start + room);
   char* to = out.data() + start;
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t entity = EntityIndex(text[i]);
@@ -142,6 +140,7 @@ void AppendEntities(std::string& out, std::string_view text) {
     }
     to = std::copy(kEntities[entity].begin(), kEntities[entity].end(), to);
   }
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 std::string TextToEntities(std::string_view text) {

@@ -77,10 +77,12 @@ TEST(TextToHtml, AddressKeepsDoubleByteCharactersWhole) {
 // The one-pass escape must give what five whole-text replacements in turn
 // give, also for bytes that are not well-formed code page 932.
 TEST(TextToEntities, MatchesReplacingEachCharacterInTurn) {
-  const std::string cases[] = {
+  std::string cases[] = {
       "a<b & \"c\" >",       "日本語 テキスト", "\x83<x", "x\x83",  "\x83\x83<",
-      "& &amp; &&", "表\" ソ<", "\x81 \x81", "",
+      "& &amp; &&", "表\" ソ<", "\x81 \x81", "", "",
   };
+  // A long text, which is measured before it is written.
+  for (int i = 0; i < 500; ++i) cases[9] += "日本 <b>&\"x\"";
   for (const std::string& text : cases) {
     std::string expected = ReplaceAllMb(text, "&", "&amp;");
     expected = ReplaceAllMb(expected, "\"", "&quot;");
