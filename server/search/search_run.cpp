@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "server/search/context_line.h"
 
 namespace search {
 
@@ -102,9 +103,12 @@ SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, const 
   index.Sweep();
   SearchResult result;
   result.total = collector.Total();
+  // Of a text read again only the line the page shows is kept: a listed
+  // hit holds no more than it needs.
+  std::string text;
   for (Ranked& ranked : collector.TakeBest()) {
     // A file gone or unreadable since it was listed shows no line.
-    if (ranked.unread && (!reread || !reread(ranked.hit, ranked.hit.text))) ranked.hit.text.clear();
+    if (ranked.unread) ranked.hit.text = reread && reread(ranked.hit, text) ? ShownLine(text, query) : "";
     result.hits.push_back(std::move(ranked.hit));
   }
   return result;

@@ -78,15 +78,18 @@ std::string_view TextIndex::AddText(const SearchText& text, std::string& scratch
     kept.kind = text.kind;
     kept.key.assign(text.key);
   }
-  size_t start = kept.folded.size();
-  FoldText(text.text, kept.folded);
-  kept.texts.push_back(KeptText{text.when, kept.folded.size()});
-  return std::string_view(kept.folded).substr(start);
+  size_t start = building_.size();
+  FoldText(text.text, building_);
+  kept.texts.push_back(KeptText{text.when, building_.size()});
+  return std::string_view(building_).substr(start);
 }
 
 void TextIndex::FinishFile() {
   if (started_ == nullptr) return;
-  started_->folded.shrink_to_fit();
+  // Folded in a buffer used again for every file: the file's own takes
+  // its size alone, allocated once.
+  started_->folded.assign(building_);
+  building_.clear();
   started_->texts.shrink_to_fit();
   started_ = nullptr;
   startedName_ = {};
@@ -94,6 +97,7 @@ void TextIndex::FinishFile() {
 
 void TextIndex::Sweep() {
   FinishFile();
+  building_ = std::string();
   std::erase_if(entries_, [this](const auto& item) { return item.second.seen != round_; });
   std::erase_if(files_, [this](const auto& item) { return item.second.seen != round_; });
   ++round_;

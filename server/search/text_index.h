@@ -97,6 +97,8 @@ class TextIndex {
 
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_;
   std::unordered_map<std::string, KeptFile, NameHash, std::equal_to<>> files_;
+  // The folded texts of the file being read, until it is finished.
+  std::string building_;
   KeptFile* started_ = nullptr;
   std::string_view startedName_;
   uint64_t round_ = 1;
