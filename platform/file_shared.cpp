@@ -25,6 +25,21 @@ bool File::ReadRest(std::string& out) {
   }
 }
 
+bool File::ReadOpened(std::string& out) {
+  // One byte more than the size: a read that fills it all says the file
+  // grew, and the rest is read on.
+  size_t expected = openSize_ > 0 ? static_cast<size_t>(openSize_) : 0;
+  size_t start = out.size();
+  out.resize(start + expected + 1);
+  long n = Read(out.data() + start, expected + 1);
+  if (n < 0) {
+    out.resize(start);
+    return false;
+  }
+  out.resize(start + static_cast<size_t>(n));
+  return static_cast<size_t>(n) <= expected || ReadRest(out);
+}
+
 bool File::ReadExact(std::string& out, size_t size) {
   size_t start = out.size();
   out.resize(start + size);
@@ -40,21 +55,6 @@ bool File::ReadExact(std::string& out, size_t size) {
   }
   out.resize(start + got);
   return true;
-}
-
-bool File::ReadOpened(std::string& out) {
-  // One byte more than the size: a read that fills it all says the file
-  // grew, and the rest is read on.
-  size_t expected = openSize_ > 0 ? static_cast<size_t>(openSize_) : 0;
-  size_t start = out.size();
-  out.resize(start + expected + 1);
-  long n = Read(out.data() + start, expected + 1);
-  if (n < 0) {
-    out.resize(start);
-    return false;
-  }
-  out.resize(start + static_cast<size_t>(n));
-  return static_cast<size_t>(n) <= expected || ReadRest(out);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
