@@ -45,6 +45,8 @@ class Collector final : public TextVisitor {
     return true;
   }
 
+  void Expect(size_t bytes) const override { index_.Expect(bytes); }
+
   // The best hits, best first.
   std::vector<Ranked> TakeBest() {
     std::sort(best_.begin(), best_.end(), RanksBefore);

@@ -3,6 +3,7 @@
 // never among them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -46,6 +47,9 @@ class TextVisitor {
   // source is to read it and hand over its texts (naming the file) before
   // it asks about another file.
   virtual bool Known(std::string_view file, const platform::FileFacts& facts) const = 0;
+  // Told before any file is asked about: about how many bytes the files
+  // hold together, so a first search can keep their texts in one piece.
+  virtual void Expect(size_t bytes) const = 0;
 
  protected:
   ~TextVisitor() = default;
