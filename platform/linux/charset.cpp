@@ -8,14 +8,46 @@ namespace platform {
 
 namespace {
 
+// A conversion descriptor, opened at its first use and kept: opening one
+// costs more than converting a name. One per thread, as a descriptor
+// holds the state of the conversion under way.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (IsOpen()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // Ready for a new text: no state is left from the last one.
+  iconv_t Fresh() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& ToUtf8() {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+Converter& ToShiftJis() {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
 // Converts text with iconv; a sequence that cannot be converted fails the
 // whole, or with standIn is replaced by "?" byte by byte. Every byte taken
 // gives at most three (a character of either side is at most three bytes
 // of the other), so the result is made in one buffer of that size: no
 // copy of the text, which may be a password, is left in freed memory.
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view text, bool standIn) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+std::optional<std::string> Convert(Converter& converter, std::string_view text, bool standIn) {
+  if (!converter.IsOpen()) return std::nullopt;
+  iconv_t cd = converter.Fresh();
   std::string out(text.size() * 3, '\0');
   char* src = const_cast<char*>(text.data());
   size_t left = text.size();
@@ -33,7 +65,6 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     ++src;
     --left;
   }
-  iconv_close(cd);
   if (!ok) {
     // Not handed out: the text may be a password.
     WipeString(out);
@@ -45,12 +76,12 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 }  // namespace
 
-std::optional<std::string> ShiftJisToUtf8(std::string_view text) { return Convert("UTF-8", "CP932", text, false); }
+std::optional<std::string> ShiftJisToUtf8(std::string_view text) { return Convert(ToUtf8(), text, false); }
 
-std::optional<std::string> Utf8ToShiftJis(std::string_view text) { return Convert("CP932", "UTF-8", text, false); }
+std::optional<std::string> Utf8ToShiftJis(std::string_view text) { return Convert(ToShiftJis(), text, false); }
 
 std::string SjisToUtf8(std::string_view text) {
-  std::optional<std::string> out = Convert("UTF-8", "CP932", text, true);
+  std::optional<std::string> out = Convert(ToUtf8(), text, true);
   return out ? *out : std::string(text);
 }
 
