@@ -16,8 +16,8 @@ enum class TextKind { kDiary, kToDo, kMemo };
 
 struct SearchText {
   TextKind kind = TextKind::kDiary;
-  // Names the text among all others (say a ToDo entry's identifier), so
-  // its folded form can be kept while its bytes stay the same; empty:
+  // Names a text that comes from no file among all others, so its folded
+  // form is kept while its bytes stay the same; empty (and no file):
   // folded for this search only.
   std::string_view id;
   // Names the file the text was read from, after TextVisitor::Known said
