@@ -135,7 +135,8 @@ size_t BytesToSearch(const std::vector<platform::DirEntry>& months, const std::v
     if (!entry.isDirectory && MonthOfFileName(entry.name, year, month) && entry.facts.size > 0)
       bytes += static_cast<size_t>(entry.facts.size);
   for (const platform::DirEntry& entry : memos)
-    if (IsMemoFile(entry) && entry.facts.size >= 0) bytes += entry.name.size() + 2 + static_cast<size_t>(entry.facts.size);
+    if (IsMemoFile(entry) && entry.facts.size >= 0)
+      bytes += entry.name.size() + 2 + static_cast<size_t>(entry.facts.size);
   return bytes;
 }
 

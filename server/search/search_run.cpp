@@ -26,7 +26,8 @@ bool RanksBefore(const Ranked& a, const Ranked& b) {
 // Takes the source's texts, matches them and keeps the best hits.
 class Collector final : public TextVisitor {
  public:
-  Collector(const SearchQuery& query, TextIndex& index, size_t listed) : query_(query), index_(index), listed_(listed) {}
+  Collector(const SearchQuery& query, TextIndex& index, size_t listed)
+      : query_(query), index_(index), listed_(listed) {}
 
   bool Known(std::string_view file, const platform::FileFacts& facts) const override {
     const KeptFile* kept = index_.Current(file, facts);
