@@ -89,6 +89,45 @@ TEST(TextIndex, FilesOfUnknownIdentityAreNeverKeptAndGoneFilesAreDropped) {
   EXPECT_EQ(index.Size(), 0u);
 }
 
+// The first search keeps its texts in one block; texts read again later
+// are kept apart, and once much of the block is dead the live texts move
+// out of it: every kept text reads as it was folded throughout.
+TEST(TextIndex, TextsStayWholeWhenTheFirstSearchsBlockEmpties) {
+  TextIndex index;
+  index.Begin(kNow);
+  index.Expect(8 * 16);
+  const platform::FileFacts old = FactsChangedAt(kNow - 10 * kSecond);
+  for (int i = 0; i < 8; ++i) Keep(index, "M" + std::to_string(i), old, "text number " + std::to_string(i));
+  index.Sweep();
+  auto check = [&](int changed) {
+    for (int i = 0; i < 8; ++i) {
+      platform::FileFacts facts = old;
+      if (i < changed) facts.size += 1;
+      const KeptFile* kept = index.Current("M" + std::to_string(i), facts);
+      ASSERT_NE(kept, nullptr) << i;
+      ASSERT_EQ(kept->texts.size(), 1u);
+      std::string expected = (i < changed ? "new text " : "text number ") + std::to_string(i);
+      EXPECT_EQ(kept->FoldedText(0), expected) << i;
+    }
+  };
+  index.Begin(kNow);
+  check(0);
+  index.Sweep();
+  for (int changed = 1; changed <= 3; ++changed) {
+    index.Begin(kNow);
+    for (int i = 0; i < 8; ++i) {
+      platform::FileFacts facts = old;
+      if (i < changed) facts.size += 1;
+      if (index.Current("M" + std::to_string(i), facts) == nullptr)
+        Keep(index, "M" + std::to_string(i), facts, "new text " + std::to_string(i));
+    }
+    index.Sweep();
+    index.Begin(kNow);
+    check(changed);
+    index.Sweep();
+  }
+}
+
 // What is kept of Japanese memos takes less than their files: the texts
 // are kept folded only, in which the commonest characters take one byte.
 TEST(TextIndex, KeepsLessThanTheFilesHold) {
