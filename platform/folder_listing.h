@@ -8,7 +8,9 @@
 // space file systems) every call lists the folder afresh.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"

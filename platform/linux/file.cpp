@@ -316,9 +316,7 @@ std::string ExecutablePath() {
   return ProgramFormOf(std::string(buffer, static_cast<size_t>(n)));
 }
 
-namespace {
-
-std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
+std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
   const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
   // The listing is read straight from the descriptor: the C library's
@@ -338,19 +336,12 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
       DirEntry entry;
       entry.name = ProgramFormOf(diskName);
       entry.isHidden = diskName[0] == '.';
-      struct stat st;
-      if (withFacts) {
-        // Asked by the name in the open folder: no path is looked up again.
-        if (::fstatat(fd, d->d_name, &st, 0) == 0) {
-          entry.isDirectory = S_ISDIR(st.st_mode);
-          if (S_ISREG(st.st_mode)) entry.facts = FactsOfStat(st);
-          entry.shared = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN || st.st_nlink > 1;
-        }
-      } else if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+      if (d->d_type == DT_DIR || d->d_type == DT_REG) {
         // The entry's type comes with the listing; only links and file
         // systems that leave it out need a look at the entry itself.
         entry.isDirectory = d->d_type == DT_DIR;
       } else {
+        struct stat st;
         std::string path = diskFolder + "/" + diskName;
         entry.isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         entry.shared = true;
@@ -364,16 +355,36 @@ std::vector<DirEntry> ListFolder(const std::string& folder, bool withFacts) {
   return entries;
 }
 
-}  // namespace
-
 FileFacts FactsOf(const std::string& path) {
   struct stat st;
   if (::stat(DiskPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileFacts();
   return FactsOfStat(st);
 }
 
-std::vector<DirEntry> ListDirectory(const std::string& folder) { return ListFolder(folder, false); }
-
-std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder) { return ListFolder(folder, true); }
+std::vector<DirEntry> ListDirectoryWithFacts(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  const std::string diskFolder = folder.empty() ? std::string(".") : DiskPath(folder);
+  DIR* dir = ::opendir(diskFolder.c_str());
+  if (dir == nullptr) return entries;
+  while (struct dirent* d = ::readdir(dir)) {
+    std::string diskName = d->d_name;
+    if (diskName == "." || diskName == "..") continue;
+    DirEntry entry;
+    entry.name = ProgramFormOf(diskName);
+    entry.isHidden = diskName[0] == '.';
+    // Asked by the name in the open folder: no path is looked up again.
+    struct stat st;
+    if (::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0) {
+      entry.isDirectory = S_ISDIR(st.st_mode);
+      if (S_ISREG(st.st_mode)) entry.facts = FactsOfStat(st);
+      entry.shared = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN || st.st_nlink > 1;
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
 
 }  // namespace platform

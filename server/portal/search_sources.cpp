@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -44,10 +45,10 @@ bool MonthOfFileName(std::string_view name, int& year, int& month) {
   return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12;
 }
 
-void VisitDiaryDays(platform::FolderListing& folder, const TextVisitor& visit) {
+void VisitDiaryDays(const std::vector<platform::DirEntry>& entries, const TextVisitor& visit) {
   std::string text;
   std::string file;
-  for (const platform::DirEntry& entry : folder.Current()) {
+  for (const platform::DirEntry& entry : entries) {
     int year = 0;
     int month = 0;
     if (entry.isDirectory || !MonthOfFileName(entry.name, year, month)) continue;
@@ -108,10 +109,10 @@ bool ReadMemo(const std::string& name, std::string& named, int64_t& when) {
   return true;
 }
 
-void VisitMemos(platform::FolderListing& folder, const TextVisitor& visit) {
+void VisitMemos(const std::vector<platform::DirEntry>& entries, const TextVisitor& visit) {
   std::string named;
   std::string file;
-  for (const platform::DirEntry& entry : folder.Current()) {
+  for (const platform::DirEntry& entry : entries) {
     if (!IsMemoFile(entry)) continue;
     file.assign("M").append(entry.name);
     if (visit.Known(file, entry.facts)) continue;
@@ -123,6 +124,20 @@ void VisitMemos(platform::FolderListing& folder, const TextVisitor& visit) {
     found.text = named;
     visit(found);
   }
+}
+
+// The bytes of the month files and of the memos with their names.
+size_t BytesToSearch(const std::vector<platform::DirEntry>& months, const std::vector<platform::DirEntry>& memos) {
+  size_t bytes = 0;
+  int year = 0;
+  int month = 0;
+  for (const platform::DirEntry& entry : months)
+    if (!entry.isDirectory && MonthOfFileName(entry.name, year, month) && entry.facts.size > 0)
+      bytes += static_cast<size_t>(entry.facts.size);
+  for (const platform::DirEntry& entry : memos)
+    if (IsMemoFile(entry) && entry.facts.size >= 0)
+      bytes += entry.name.size() + 2 + static_cast<size_t>(entry.facts.size);
+  return bytes;
 }
 
 // The listed hits' month files are read once each while the hits of one
@@ -153,9 +168,12 @@ class HitReader {
 }  // namespace
 
 void Portal::VisitSearchTexts(const TextVisitor& visit) {
-  VisitDiaryDays(dataFolder, visit);
+  const std::vector<platform::DirEntry>& months = dataFolder.Current();
+  const std::vector<platform::DirEntry>& memos = memoFolder.Current();
+  visit.Expect(BytesToSearch(months, memos));
+  VisitDiaryDays(months, visit);
   VisitToDoEntries(todo.Entries(), visit);
-  VisitMemos(memoFolder, visit);
+  VisitMemos(memos, visit);
 }
 
 search::TextReader Portal::SearchTextReader() { return HitReader(); }

@@ -47,6 +47,11 @@ Span PieceAround(std::string_view line, const Span& match) {
 
 }  // namespace
 
+std::string_view ShownLine(std::string_view text, const SearchQuery& query) {
+  Span first;
+  return LineWithMatch(text, query, first);
+}
+
 std::string ContextHtml(std::string_view text, const SearchQuery& query) {
   Span first;
   std::string_view line = LineWithMatch(text, query, first);

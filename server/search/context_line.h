@@ -16,4 +16,8 @@ inline constexpr size_t kContextBytes = 160;
 
 std::string ContextHtml(std::string_view text, const SearchQuery& query);
 
+// The line of text that ContextHtml shows: ContextHtml of it alone is the
+// same as of the whole text.
+std::string_view ShownLine(std::string_view text, const SearchQuery& query);
+
 }  // namespace search

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "server/search/context_line.h"
 
 namespace search {
 
@@ -25,7 +26,8 @@ bool RanksBefore(const Ranked& a, const Ranked& b) {
 // Takes the source's texts, matches them and keeps the best hits.
 class Collector final : public TextVisitor {
  public:
-  Collector(const SearchQuery& query, TextIndex& index, size_t listed) : query_(query), index_(index), listed_(listed) {}
+  Collector(const SearchQuery& query, TextIndex& index, size_t listed)
+      : query_(query), index_(index), listed_(listed) {}
 
   bool Known(std::string_view file, const platform::FileFacts& facts) const override {
     const KeptFile* kept = index_.Current(file, facts);
@@ -43,6 +45,8 @@ class Collector final : public TextVisitor {
     }
     return true;
   }
+
+  void Expect(size_t bytes) const override { index_.Expect(bytes); }
 
   // The best hits, best first.
   std::vector<Ranked> TakeBest() {
@@ -102,9 +106,12 @@ SearchResult RunSearch(const SearchQuery& query, const TextSource& texts, const 
   index.Sweep();
   SearchResult result;
   result.total = collector.Total();
+  // Of a text read again only the line the page shows is kept: a listed
+  // hit holds no more than it needs.
+  std::string text;
   for (Ranked& ranked : collector.TakeBest()) {
     // A file gone or unreadable since it was listed shows no line.
-    if (ranked.unread && (!reread || !reread(ranked.hit, ranked.hit.text))) ranked.hit.text.clear();
+    if (ranked.unread) ranked.hit.text = reread && reread(ranked.hit, text) ? ShownLine(text, query) : "";
     result.hits.push_back(std::move(ranked.hit));
   }
   return result;

@@ -22,6 +22,8 @@ struct Hit {
   int64_t when = 0;
   std::string key;
   std::string shown;
+  // The whole text; of a text read again for the page (TextReader), the
+  // line the page shows.
   std::string text;
 };
 

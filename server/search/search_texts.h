@@ -3,6 +3,7 @@
 // never among them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -15,8 +16,8 @@ enum class TextKind { kDiary, kToDo, kMemo };
 
 struct SearchText {
   TextKind kind = TextKind::kDiary;
-  // Names the text among all others (say a ToDo entry's identifier), so
-  // its folded form can be kept while its bytes stay the same; empty:
+  // Names a text that comes from no file among all others, so its folded
+  // form is kept while its bytes stay the same; empty (and no file):
   // folded for this search only.
   std::string_view id;
   // Names the file the text was read from, after TextVisitor::Known said
@@ -46,6 +47,9 @@ class TextVisitor {
   // source is to read it and hand over its texts (naming the file) before
   // it asks about another file.
   virtual bool Known(std::string_view file, const platform::FileFacts& facts) const = 0;
+  // Told before any file is asked about: about how many bytes the files
+  // hold together, so a first search can keep their texts in one piece.
+  virtual void Expect(size_t bytes) const = 0;
 
  protected:
   ~TextVisitor() = default;

@@ -57,13 +57,38 @@ bool IsHalfWidth(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 // folds to a unit starting with those bytes (half-width katakana become
 // full-width), so the hiragana stay apart from everything else while kept
 // texts take a byte less for each of the commonest characters.
-char Lead82Unit(unsigned char trail) {
+constexpr char Lead82Unit(unsigned char trail) {
   if (trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + trail - 0x4F);
   if (trail >= 0x60 && trail <= 0x79) return static_cast<char>('a' + trail - 0x60);
   if (trail >= 0x81 && trail <= 0x9A) return static_cast<char>('a' + trail - 0x81);
-  if (IsHalfWidth(trail)) return static_cast<char>(trail);
+  if (trail >= 0xA1 && trail <= 0xDF) return static_cast<char>(trail);
   return 0;
 }
+
+// What the loop of FoldAll asks of every byte, by table: text mixes kinds
+// of character at random, and tests in a row of branches cost most of the
+// time when the processor cannot foresee them.
+struct ByteTables {
+  unsigned char lowered[256] = {};  // ASCII but "&": its folded byte; else 0
+  bool lead[256] = {};
+  bool trail[256] = {};
+  char lead82[256] = {};  // Lead82Unit
+};
+
+constexpr ByteTables MakeByteTables() {
+  ByteTables t;
+  for (int c = 1; c < 0x80; ++c)
+    t.lowered[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  t.lowered[static_cast<unsigned char>('&')] = 0;
+  for (int c = 0; c < 256; ++c) {
+    t.lead[c] = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    t.trail[c] = (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+    t.lead82[c] = Lead82Unit(static_cast<unsigned char>(c));
+  }
+  return t;
+}
+
+constexpr ByteTables kBytes = MakeByteTables();
 
 // Writes folded bytes into room reserved beforehand (no character folds
 // to more than twice its bytes) and, when kOrigins, each byte's origin.
@@ -95,6 +120,19 @@ class FoldedOut {
   void PutPair(uint16_t pair, size_t origin) {
     Put(static_cast<char>(pair >> 8), origin);
     Put(static_cast<char>(pair & 0xFF), origin);
+  }
+  // A double-byte character: as it stands, or as the one-byte unit when
+  // unit is not 0. Both bytes are written either way (the room is there),
+  // so the choice costs no branch.
+  void PutDouble(char lead, char trail, char unit, size_t origin) {
+    bytes_[0] = unit != 0 ? unit : lead;
+    bytes_[1] = trail;
+    size_t length = unit != 0 ? 1 : 2;
+    bytes_ += length;
+    if constexpr (kOrigins) {
+      at_[0] = at_[1] = static_cast<uint32_t>(origin);
+      at_ += length;
+    }
   }
 
  private:
@@ -155,19 +193,15 @@ void FoldAll(std::string_view text, std::string& out, std::vector<uint32_t>* ori
   size_t i = 0;
   while (i < n) {
     unsigned char c = bytes[i];
-    if (c < 0x80 && c != '&') {
-      folded.Put(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), i);
+    if (kBytes.lowered[c] != 0 || c == 0) {
+      folded.Put(static_cast<char>(kBytes.lowered[c]), i);
       ++i;
       continue;
     }
-    if (sjis::IsLeadByte(c) && i + 1 < n && sjis::IsTrailByte(bytes[i + 1])) {
-      char unit = c == 0x82 ? Lead82Unit(bytes[i + 1]) : 0;
-      if (unit != 0) {
-        folded.Put(unit, i);
-      } else {
-        folded.Put(static_cast<char>(c), i);
-        folded.Put(static_cast<char>(bytes[i + 1]), i);
-      }
+    if (kBytes.lead[c] && i + 1 < n && kBytes.trail[bytes[i + 1]]) {
+      unsigned char trail = bytes[i + 1];
+      char unit = c == 0x82 ? kBytes.lead82[trail] : 0;
+      folded.PutDouble(static_cast<char>(c), static_cast<char>(trail), unit, i);
       i += 2;
       continue;
     }

@@ -58,6 +58,7 @@ void TextIndex::StartFile(std::string_view file, const platform::FileFacts& fact
   auto found = files_.find(file);
   if (found == files_.end()) found = files_.emplace(std::string(file), KeptFile{}).first;
   KeptFile& kept = found->second;
+  Drop(kept);
   kept = KeptFile{};
   kept.facts = facts;
   int64_t lastChange = std::max(facts.modifiedNs, facts.changedNs);
@@ -78,32 +79,78 @@ std::string_view TextIndex::AddText(const SearchText& text, std::string& scratch
     kept.kind = text.kind;
     kept.key.assign(text.key);
   }
-  size_t start = kept.folded.size();
-  FoldText(text.text, kept.folded);
-  kept.texts.push_back(KeptText{text.when, kept.folded.size()});
-  return std::string_view(kept.folded).substr(start);
+  size_t start = building_.size();
+  FoldText(text.text, building_);
+  kept.texts.push_back(KeptText{text.when, building_.size()});
+  return std::string_view(building_).substr(start);
 }
 
 void TextIndex::FinishFile() {
   if (started_ == nullptr) return;
-  started_->folded.shrink_to_fit();
+  // Folded in a buffer used again for every file: what is kept takes its
+  // size alone, in the bulk block while it has room.
+  KeptFile& kept = *started_;
+  if (bulkUsed_ + building_.size() <= bulk_.Size()) {
+    char* at = bulk_.Data() + bulkUsed_;
+    std::copy(building_.begin(), building_.end(), at);
+    kept.folded = std::string_view(at, building_.size());
+    bulkUsed_ += building_.size();
+    bulkLive_ += building_.size();
+  } else {
+    kept.own.assign(building_);
+    kept.folded = kept.own;
+  }
+  building_.clear();
   started_->texts.shrink_to_fit();
   started_ = nullptr;
   startedName_ = {};
 }
 
+void TextIndex::Expect(size_t bytes) {
+  if (!files_.empty() || bulk_.Size() != 0) return;
+  bulk_ = platform::BulkMemory(bytes);
+  bulkUsed_ = 0;
+  bulkLive_ = 0;
+}
+
+bool TextIndex::InBulk(std::string_view folded) const {
+  return !folded.empty() && folded.data() >= bulk_.Data() && folded.data() < bulk_.Data() + bulk_.Size();
+}
+
+void TextIndex::Drop(const KeptFile& kept) {
+  if (InBulk(kept.folded)) bulkLive_ -= kept.folded.size();
+}
+
 void TextIndex::Sweep() {
   FinishFile();
+  building_ = std::string();
   std::erase_if(entries_, [this](const auto& item) { return item.second.seen != round_; });
-  std::erase_if(files_, [this](const auto& item) { return item.second.seen != round_; });
+  std::erase_if(files_, [this](const auto& item) {
+    if (item.second.seen == round_) return false;
+    Drop(item.second);
+    return true;
+  });
   ++round_;
+  // What the block has no use for goes back; once an eighth of it holds
+  // texts no longer kept, the rest move out and it goes.
+  bulk_.Shrink(bulkUsed_);
+  if (bulkLive_ >= bulkUsed_ - bulkUsed_ / 8) return;
+  for (auto& item : files_) {
+    KeptFile& kept = item.second;
+    if (!InBulk(kept.folded)) continue;
+    kept.own.assign(kept.folded);
+    kept.folded = kept.own;
+  }
+  bulk_ = platform::BulkMemory();
+  bulkUsed_ = 0;
+  bulkLive_ = 0;
 }
 
 size_t TextIndex::HeldBytes() const {
-  size_t bytes = NodesOf(entries_) + NodesOf(files_);
+  size_t bytes = NodesOf(entries_) + NodesOf(files_) + bulk_.Size();
   for (const auto& [id, entry] : entries_) bytes += HeapOf(id) + HeapOf(entry.text) + HeapOf(entry.folded);
   for (const auto& [name, kept] : files_)
-    bytes += HeapOf(name) + HeapOf(kept.key) + HeapOf(kept.folded) + HeapOf(kept.texts);
+    bytes += HeapOf(name) + HeapOf(kept.key) + HeapOf(kept.own) + HeapOf(kept.texts);
   return bytes;
 }
 

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "platform/file.h"
 #include "server/search/search_texts.h"
 
@@ -45,13 +46,15 @@ struct KeptFile {
   uint64_t seen = 0;
   TextKind kind = TextKind::kDiary;
   std::string key;
-  // The folded forms of its texts, one after another.
-  std::string folded;
+  // The folded forms of its texts, one after another: in the index's bulk
+  // block, or in own.
+  std::string_view folded;
+  std::string own;
   std::vector<KeptText> texts;
 
   std::string_view FoldedText(size_t i) const {
     size_t start = i == 0 ? 0 : texts[i - 1].end;
-    return std::string_view(folded).substr(start, texts[i].end - start);
+    return folded.substr(start, texts[i].end - start);
   }
 };
 
@@ -63,6 +66,9 @@ class TextIndex {
   // Starts a search at nowNs (platform::NowNs()): files count as settled
   // when they had not changed for kSettleNs by then.
   void Begin(int64_t nowNs) { nowNs_ = nowNs; }
+  // About bytes of files are to be read. When nothing is kept yet (the
+  // first search), their folded forms go into one block taken at once.
+  void Expect(size_t bytes);
   // The kept texts of file when facts are those it was read with and it
   // had settled then; nullptr when it is to be read.
   const KeptFile* Current(std::string_view file, const platform::FileFacts& facts);
@@ -94,9 +100,19 @@ class TextIndex {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
   void FinishFile();
+  // Forgets kept's folded texts, counting what they left dead in bulk_.
+  void Drop(const KeptFile& kept);
+  bool InBulk(std::string_view folded) const;
 
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_;
   std::unordered_map<std::string, KeptFile, NameHash, std::equal_to<>> files_;
+  // The folded texts of the file being read, until it is finished.
+  std::string building_;
+  // The first search's folded texts, one after another: bulkUsed_ bytes
+  // taken, bulkLive_ of them still kept.
+  platform::BulkMemory bulk_;
+  size_t bulkUsed_ = 0;
+  size_t bulkLive_ = 0;
   KeptFile* started_ = nullptr;
   std::string_view startedName_;
   uint64_t round_ = 1;

@@ -2,6 +2,7 @@
 // its form leads to, and that every save is found at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "portal_server.h"
@@ -224,6 +225,39 @@ TEST_F(SearchHttpTest, EverySaveIsFoundAtOnce) {
   EXPECT_NE(Search("plum").find("の検索結果：3件"), std::string::npos);
   EXPECT_EQ(Split(PostTo("/index.html", "system=Memo&mode=del&name=fruit.txt")).status, "HTTP/1.1 302 Found");
   EXPECT_NE(Search("plum").find("の検索結果：2件"), std::string::npos);
+}
+
+// What other programs change shows in the very next search, however soon
+// after the last one it comes: a memo rewritten in place to the same size
+// in the same moment, a new memo, a renamed one, a removed one, and a
+// diary month file rewritten. The line a hit shows is the file's text of
+// now.
+TEST_F(SearchHttpTest, OutsideChangesShowInTheNextSearch) {
+  portal.Write("notes.txt", "apple");
+  portal.Write("QuintabelleData/202405.log", "\r\n###03###\r\nplum tree\r\n<--EOM-->");
+  StartServer();
+  EXPECT_NE(Search("apple").find("の検索結果：1件"), std::string::npos);
+  EXPECT_NE(Search("plum").find("year=2024&month=5&day=3"), std::string::npos);
+
+  portal.Write("notes.txt", "grape");
+  EXPECT_NE(Search("apple").find("見つかりませんでした"), std::string::npos);
+  std::string grape = Search("grape");
+  EXPECT_NE(grape.find("の検索結果：1件"), std::string::npos) << grape;
+  EXPECT_NE(grape.find("<mark>grape</mark>"), std::string::npos) << grape;
+
+  portal.Write("more.txt", "grape juice");
+  EXPECT_NE(Search("grape").find("の検索結果：2件"), std::string::npos);
+  std::filesystem::rename(portal.Path() + "/more.txt", portal.Path() + "/renamed.txt");
+  std::string renamed = Search("juice");
+  EXPECT_NE(renamed.find("name=renamed.txt"), std::string::npos) << renamed;
+  EXPECT_EQ(renamed.find("more.txt"), std::string::npos) << renamed;
+  std::filesystem::remove(portal.Path() + "/notes.txt");
+  EXPECT_NE(Search("grape").find("の検索結果：1件"), std::string::npos);
+
+  portal.Write("QuintabelleData/202405.log", "\r\n###03###\r\npear tree\r\n<--EOM-->");
+  EXPECT_NE(Search("plum").find("見つかりませんでした"), std::string::npos);
+  std::string pear = Search("pear");
+  EXPECT_NE(pear.find("<mark>pear</mark> tree"), std::string::npos) << pear;
 }
 
 }  // namespace
