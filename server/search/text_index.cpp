@@ -61,8 +61,7 @@ void TextIndex::StartFile(std::string_view file, const platform::FileFacts& fact
   Drop(kept);
   kept = KeptFile{};
   kept.facts = facts;
-  int64_t lastChange = std::max(facts.modifiedNs, facts.changedNs);
-  kept.settled = facts.identity.known && nowNs_ - lastChange >= kSettleNs;
+  kept.settled = platform::FactsSettled(facts, nowNs_);
   kept.seen = round_;
   started_ = &kept;
   startedName_ = found->first;

@@ -27,11 +27,6 @@
 
 namespace search {
 
-// A file read less than this long after its last change is read again by
-// the next search: time steps are coarse (two seconds on FAT, some
-// milliseconds elsewhere), and a margin covers clocks and late updates.
-inline constexpr int64_t kSettleNs = 3'000'000'000;
-
 // A text kept of a file: where its folded form ends in the file's, and
 // when it was written.
 struct KeptText {
@@ -41,7 +36,8 @@ struct KeptText {
 
 struct KeptFile {
   platform::FileFacts facts;
-  // Read at least kSettleNs after its last change: its facts vouch for it.
+  // Read at least platform::kFactsSettleNs after its last change: its
+  // facts vouch for it (platform::FactsSettled).
   bool settled = false;
   uint64_t seen = 0;
   TextKind kind = TextKind::kDiary;
@@ -64,7 +60,7 @@ class TextIndex {
   const std::string& Folded(std::string_view id, std::string_view text);
 
   // Starts a search at nowNs (platform::NowNs()): files count as settled
-  // when they had not changed for kSettleNs by then.
+  // when they had not changed for platform::kFactsSettleNs by then.
   void Begin(int64_t nowNs) { nowNs_ = nowNs; }
   // About bytes of files are to be read. When nothing is kept yet (the
   // first search), their folded forms go into one block taken at once.
