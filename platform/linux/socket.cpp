@@ -120,6 +120,11 @@ Socket Listen(uint16_t port, int backlog, ListenError& error) {
     error = ListenError::Listen;
     return Socket();
   }
+  // A connection is handed over once its request has begun to arrive (or,
+  // for one that sends nothing, about a second later), so taking it needs
+  // no second look before its request can be read.
+  int deferSeconds = 1;
+  ::setsockopt(listener.Fd(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
   return listener;
 }
 
