@@ -1,6 +1,7 @@
 // Month calendar and day entries.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,21 @@ class CaleSystem {
   ShownDate shownDate;
 
  private:
+  // A month block as last written in one style, with everything it was
+  // made from. The very same inputs make the very same bytes, which are
+  // then copied instead of made again.
+  struct WrittenMonth {
+    bool made = false;
+    int year = 0;
+    int month = 0;
+    int today = 0;  // YYYYMMDD, 0 when the date could not be told
+    std::string pageName;
+    std::string diary;  // the month file's content
+    std::string html;
+  };
+
   int Change(const std::string& params);
   int Regist(const std::string& params);
+
+  std::array<WrittenMonth, 2> written_;
 };

@@ -78,6 +78,17 @@ void CaleSystem::WriteMonthBlock(std::string& out, const std::string& pageName, 
   const int month = shown->month;
   std::optional<MonthLayout> layout = LayoutOf(year, month);
   if (!layout) return;
+  // One read of the month file and one look at the clock serve every day.
+  MonthDiary diary(year, month);
+  const std::optional<CalendarDate> today = Today();
+  const int todayNumber = today ? (today->year * 100 + today->month) * 100 + today->day : 0;
+  WrittenMonth& written = written_[style == MonthStyle::MONTH_SHOW1 ? 0 : 1];
+  if (written.made && written.year == year && written.month == month && written.today == todayNumber &&
+      written.pageName == pageName && written.diary == diary.Content()) {
+    out.append(written.html);
+    return;
+  }
+  const size_t start = out.size();
 
   out.append("\r\n<p><table border=0 width='100%' cellcpacing=0 cellpadding=2>\r\n");
   out.append("<tr><td align=\"left\">");
@@ -99,9 +110,6 @@ void CaleSystem::WriteMonthBlock(std::string& out, const std::string& pageName, 
 
   int column = layout->firstColumn;
   for (int i = 1; i < column; ++i) out.append(kEmptyCell);
-  // One read of the month file and one look at the clock serve every day.
-  MonthDiary diary(year, month);
-  const std::optional<CalendarDate> today = Today();
   for (int day = 1;; ++day) {
     std::string text;
     if (!diary.ReadDayText(text, day)) text.clear();
@@ -116,4 +124,12 @@ void CaleSystem::WriteMonthBlock(std::string& out, const std::string& pageName, 
   }
   for (int i = column; i < 7; ++i) out.append(kEmptyCell);
   out.append("</tr></table></p>\r\n");
+
+  written.made = true;
+  written.year = year;
+  written.month = month;
+  written.today = todayNumber;
+  written.pageName = pageName;
+  written.diary = diary.Content();
+  written.html.assign(out, start, std::string::npos);
 }

@@ -25,6 +25,8 @@ class MonthDiary {
   // missing (text then holds the lines up to the end, each with CR LF).
   // The first section of the day wins.
   bool ReadDayText(std::string& text, int day) const;
+  // The month file's content as read.
+  const std::string& Content() const { return content_; }
 
  private:
   // Where the text of the day's first section begins: behind its header.

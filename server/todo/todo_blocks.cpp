@@ -79,7 +79,27 @@ void AppendIconLinks(std::string& out, std::string_view pageName) {
   out.append("[<a href=\"./").append(pageName).append("?system=ToDo&mode=IconAddForm\">追加</a>]\r\n");
 }
 
+bool ToDoSystem::CopyWritten(const WrittenList& written, std::string& out, const std::string& pageName,
+                             std::string_view iconFolder) const {
+  if (!written.made || written.pageName != pageName || written.iconFolder != iconFolder ||
+      written.entries != entries_)
+    return false;
+  out.append(written.html);
+  return true;
+}
+
+void ToDoSystem::KeepWritten(WrittenList& written, const std::string& out, size_t start,
+                             const std::string& pageName, std::string_view iconFolder) const {
+  written.made = true;
+  written.pageName = pageName;
+  written.iconFolder = iconFolder;
+  written.entries = entries_;
+  written.html.assign(out, start, std::string::npos);
+}
+
 void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName, std::string_view iconFolder) {
+  if (CopyWritten(written_[0], out, pageName, iconFolder)) return;
+  const size_t start = out.size();
   for (const ToDoEntry& e : entries_) {
     out.append("\r\n<p><table border=1 width='100%' cellcpacing=0 cellpadding=2>");
     out.append("<tr><td style=\"border-style: solid;\">\r\n");
@@ -96,9 +116,12 @@ void ToDoSystem::WriteListBlock1(std::string& out, const std::string& pageName, 
     AppendTextHtml(out, e.comment);
     out.append("\r\n</p></font></td></tr></table></td></tr></table></p>\r\n");
   }
+  KeepWritten(written_[0], out, start, pageName, iconFolder);
 }
 
 void ToDoSystem::WriteListBlock2(std::string& out, const std::string& pageName) {
+  if (CopyWritten(written_[1], out, pageName, {})) return;
+  const size_t start = out.size();
   for (const ToDoEntry& e : entries_) {
     out.append("\r\n<table border=1 width='100%' cellcpacing=0 cellpadding=2>");
     out.append("<tr><td style=\"border-style: solid;\">\r\n");
@@ -110,6 +133,7 @@ void ToDoSystem::WriteListBlock2(std::string& out, const std::string& pageName) 
     out.append("</td></tr></table>\r\n");
     out.append("</td></tr></table>\r\n");
   }
+  KeepWritten(written_[1], out, start, pageName, {});
 }
 
 void ToDoSystem::AppendNotice(std::string& out) {

@@ -1,6 +1,7 @@
 // ToDo list: store, blocks, commands and the icon library.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,27 @@ class ToDoSystem {
   // The index of the entry named by the parameter "hash", or -1.
   int FindPostedEntry(const std::string& params) const;
 
+  // A list block as last written in one layout, with everything it was
+  // made from. The very same inputs make the very same bytes, which are
+  // then copied instead of made again.
+  struct WrittenList {
+    bool made = false;
+    std::string pageName;
+    std::string iconFolder;
+    std::vector<ToDoEntry> entries;
+    std::string html;
+  };
+  // Appends the kept block when it was made from these inputs.
+  bool CopyWritten(const WrittenList& written, std::string& out, const std::string& pageName,
+                   std::string_view iconFolder) const;
+  // Keeps the block that out holds from start on, with its inputs.
+  void KeepWritten(WrittenList& written, const std::string& out, size_t start, const std::string& pageName,
+                   std::string_view iconFolder) const;
+
   std::vector<ToDoEntry> entries_;
   // The store exists but could not be read: it is not replaced, so what
   // it holds is not lost.
   bool storeUnreadable_ = false;
   std::string notice_;
+  std::array<WrittenList, 2> written_;
 };

@@ -183,6 +183,25 @@ TEST_F(MonthBlockTest, UnfinishedSectionShowsAsNoText) {
   EXPECT_NE(block.find(Day(2004, 5, 7, 6)), std::string::npos);
 }
 
+// A block made from the very same inputs is copied; any other input
+// makes it anew.
+TEST_F(MonthBlockTest, ABlockWrittenAgainFollowsEveryInput) {
+  UseMonth(2004, 5);
+  SaveText(8, "one");
+  const std::string first = Block(2004, 5, MonthStyle::MONTH_SHOW1);
+  EXPECT_EQ(Block(2004, 5, MonthStyle::MONTH_SHOW1), first);
+  SaveText(9, "two");
+  std::string block = Block(2004, 5, MonthStyle::MONTH_SHOW1);
+  EXPECT_NE(block.find("title=\"two\""), std::string::npos);
+  EXPECT_NE(block.find("title=\"one\""), std::string::npos);
+  EXPECT_EQ(Block(2004, 5, MonthStyle::MONTH_SHOW2).find("border-style: solid"), std::string::npos);
+  EXPECT_NE(Block(2004, 6, MonthStyle::MONTH_SHOW1).find("<b>2004 年  6 月</b>"), std::string::npos);
+  std::string other;
+  cale.WriteMonthBlock(other, "q.html", MonthStyle::MONTH_SHOW1);
+  EXPECT_EQ(other.find("p.html"), std::string::npos);
+  EXPECT_NE(other.find("q.html"), std::string::npos);
+}
+
 TEST_F(MonthBlockTest, DoubleByteCharactersPassTheEscapingWhole) {
   // 0x83 0x5C is one character whose second byte is a backslash; 0x81 0x40
   // is the ideographic blank, which is no blank to escape.

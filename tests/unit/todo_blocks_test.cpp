@@ -109,6 +109,26 @@ const std::string kFormTail =
     "<table border=0 width=\"100%\" cellspacing=0><tr><td>\r\n"
     "<b>イメージ</b></td><td>\r\n";
 
+// A list made from the very same entries, page and icon folder is copied;
+// a change of any of them makes it anew.
+TEST_F(ToDoBlocksTest, ListsWrittenAgainFollowTheEntriesAndThePage) {
+  std::string first, again;
+  todo.WriteListBlock1(first, "index.html", IconFolderLink("index.html"));
+  todo.WriteListBlock1(again, "index.html", IconFolderLink("index.html"));
+  EXPECT_EQ(again, first);
+  std::string otherPage;
+  todo.WriteListBlock1(otherPage, "sub.html", IconFolderLink("a/sub.html"));
+  EXPECT_NE(otherPage.find("./sub.html?system=ToDo"), std::string::npos);
+  EXPECT_EQ(otherPage.find("./index.html?system=ToDo"), std::string::npos);
+  std::string two;
+  todo.WriteListBlock2(two, "index.html");
+  Command("system=ToDo&mode=sage&hash=49774252");
+  std::string moved;
+  todo.WriteListBlock2(moved, "index.html");
+  EXPECT_NE(moved, two);
+  EXPECT_LT(moved.find("hash=11111111"), moved.find("hash=49774252"));
+}
+
 TEST_F(ToDoBlocksTest, EntryFormsOfferTheirPaletteAndTheVisibleIcons) {
   AddIcons();
   const std::string options =
