@@ -140,6 +140,8 @@ TEST(PeerIsSameUser, KnowsThisUserByTheEndsTheAcceptTold) {
     inet_pton(AF_INET6, "::ffff:127.0.0.1", &six.sin6_addr);
     bool done = family == AF_INET ? ::connect(fd, reinterpret_cast<sockaddr*>(&four), sizeof four) == 0
                                   : ::connect(fd, reinterpret_cast<sockaddr*>(&six), sizeof six) == 0;
+    // The listener hands a connection over once its request begins.
+    done = done && ::send(fd, "G", 1, 0) == 1;
     if (!done && fd >= 0) ::close(fd);
     return done ? fd : -1;
   };
