@@ -27,6 +27,10 @@ class BulkMemory {
   void Shrink(size_t used);
 
  private:
+  // The system's halves: its page size, and giving back the block's pages
+  // from kept on (kept < size_, a multiple of the page size) or all of it.
+  static size_t PageSize();
+  void GiveBackFrom(size_t kept);
   void Release();
 
   char* data_ = nullptr;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <utility>
 
 namespace platform {
 
@@ -13,8 +12,6 @@ namespace {
 constexpr size_t kHugePage = 2 * 1024 * 1024;
 
 size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
-
-size_t PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 }  // namespace
 
@@ -36,30 +33,9 @@ BulkMemory::BulkMemory(size_t size) {
   size_ = wanted;
 }
 
-BulkMemory::~BulkMemory() { Release(); }
+size_t BulkMemory::PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
-BulkMemory::BulkMemory(BulkMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-BulkMemory& BulkMemory::operator=(BulkMemory&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-void BulkMemory::Shrink(size_t used) {
-  size_t kept = RoundUp(used, PageSize());
-  if (data_ == nullptr || kept >= size_) return;
-  if (kept == 0) {
-    Release();
-    return;
-  }
-  ::munmap(data_ + kept, size_ - kept);
-  size_ = kept;
-}
+void BulkMemory::GiveBackFrom(size_t kept) { ::munmap(data_ + kept, size_ - kept); }
 
 void BulkMemory::Release() {
   if (data_ != nullptr) ::munmap(data_, size_);

@@ -2,17 +2,15 @@
 
 #include <windows.h>
 
-#include <utility>
-
 namespace platform {
 
-namespace {
-
-size_t PageSize() {
+size_t BulkMemory::PageSize() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   return info.dwPageSize;
 }
+
+namespace {
 
 size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
 
@@ -28,30 +26,9 @@ BulkMemory::BulkMemory(size_t size) {
   size_ = wanted;
 }
 
-BulkMemory::~BulkMemory() { Release(); }
-
-BulkMemory::BulkMemory(BulkMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-BulkMemory& BulkMemory::operator=(BulkMemory&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-void BulkMemory::Shrink(size_t used) {
-  size_t kept = RoundUp(used, PageSize());
-  if (data_ == nullptr || kept >= size_) return;
-  if (kept == 0) {
-    Release();
-    return;
-  }
+void BulkMemory::GiveBackFrom(size_t kept) {
   // The address space stays reserved; its pages go back.
   VirtualFree(data_ + kept, size_ - kept, MEM_DECOMMIT);
-  size_ = kept;
 }
 
 void BulkMemory::Release() {

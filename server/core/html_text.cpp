@@ -103,6 +103,26 @@ size_t PassedAt(std::string_view text, size_t i) {
 
 }  // namespace
 
+// Hands each piece of the escaped text to emit, in order: a byte that
+// stays, a reference that passes, or an entity.
+template <typename Emit>
+void ForEachEscapedPiece(std::string_view text, Emit&& emit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t entity = EntityIndex(text[i]);
+    if (entity == 0) {
+      emit(text.substr(i, 1));
+      continue;
+    }
+    size_t passed = PassedAt(text, i);
+    if (passed > 0) {
+      emit(text.substr(i, passed));
+      i += passed - 1;
+      continue;
+    }
+    emit(kEntities[entity]);
+  }
+}
+
 void AppendEntities(std::string& out, std::string_view text) {
   // One pass gives what replacing each character in turn over the whole
   // text gives: no entity holds a character that a later turn replaces.
@@ -116,30 +136,12 @@ void AppendEntities(std::string& out, std::string_view text) {
   size_t room = text.size() * kLongestEntity;
   if (text.size() > kRoomAtOnce) {
     room = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      uint8_t entity = EntityIndex(text[i]);
-      size_t passed = entity == 0 ? 0 : PassedAt(text, i);
-      room += entity == 0 ? 1 : passed > 0 ? passed : kEntities[entity].size();
-      if (passed > 0) i += passed - 1;
-    }
+    ForEachEscapedPiece(text, [&](std::string_view piece) { room += piece.size(); });
   }
   const size_t start = out.size();
   out.resize(start + room);
   char* to = out.data() + start;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint8_t entity = EntityIndex(text[i]);
-    if (entity == 0) {
-      *to++ = text[i];
-      continue;
-    }
-    size_t passed = PassedAt(text, i);
-    if (passed > 0) {
-      to = std::copy_n(text.data() + i, passed, to);
-      i += passed - 1;
-      continue;
-    }
-    to = std::copy(kEntities[entity].begin(), kEntities[entity].end(), to);
-  }
+  ForEachEscapedPiece(text, [&](std::string_view piece) { to = std::copy(piece.begin(), piece.end(), to); });
   out.resize(static_cast<size_t>(to - out.data()));
 }
 

@@ -170,7 +170,7 @@ class HitReader {
 void Portal::VisitSearchTexts(const TextVisitor& visit) {
   const std::vector<platform::DirEntry>& months = dataFolder.Current();
   const std::vector<platform::DirEntry>& memos = memoFolder.Current();
-  visit.Expect(BytesToSearch(months, memos));
+  visit.Expect([&] { return BytesToSearch(months, memos); });
   VisitDiaryDays(months, visit);
   VisitToDoEntries(todo.Entries(), visit);
   VisitMemos(memos, visit);

@@ -46,7 +46,9 @@ class Collector final : public TextVisitor {
     return true;
   }
 
-  void Expect(size_t bytes) const override { index_.Expect(bytes); }
+  void Expect(const std::function<size_t()>& bytes) const override {
+    if (index_.KeepsNothing()) index_.Expect(bytes());
+  }
 
   // The best hits, best first.
   std::vector<Ranked> TakeBest() {

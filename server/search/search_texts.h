@@ -49,7 +49,8 @@ class TextVisitor {
   virtual bool Known(std::string_view file, const platform::FileFacts& facts) const = 0;
   // Told before any file is asked about: about how many bytes the files
   // hold together, so a first search can keep their texts in one piece.
-  virtual void Expect(size_t bytes) const = 0;
+  // bytes is called only then: later searches need no count.
+  virtual void Expect(const std::function<size_t()>& bytes) const = 0;
 
  protected:
   ~TextVisitor() = default;

@@ -106,7 +106,7 @@ void TextIndex::FinishFile() {
 }
 
 void TextIndex::Expect(size_t bytes) {
-  if (!files_.empty() || bulk_.Size() != 0) return;
+  if (!KeepsNothing()) return;
   bulk_ = platform::BulkMemory(bytes);
   bulkUsed_ = 0;
   bulkLive_ = 0;

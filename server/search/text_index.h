@@ -62,6 +62,8 @@ class TextIndex {
   // Starts a search at nowNs (platform::NowNs()): files count as settled
   // when they had not changed for platform::kFactsSettleNs by then.
   void Begin(int64_t nowNs) { nowNs_ = nowNs; }
+  // True while no file's texts are kept (before the first search).
+  bool KeepsNothing() const { return files_.empty() && bulk_.Size() == 0; }
   // About bytes of files are to be read. When nothing is kept yet (the
   // first search), their folded forms go into one block taken at once.
   void Expect(size_t bytes);

@@ -42,17 +42,26 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Blocks of one page share their reads; every page reads afresh, so what
-// another program changed in between shows in the very next page, even a
-// change of the same size within the same second.
-TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
+// The current month's diary file, which the month blocks show.
+std::string ThisMonthFile() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char month[64];
   std::snprintf(month, sizeof month, "QuintabelleData/%04d%02d.log", local.tm_year + 1900, local.tm_mon + 1);
+  return month;
+}
+
+// A month file holding text as the 1st day's.
+std::string FirstDayHolds(const std::string& text) { return "\r\n###01###\r\n" + text + "\r\n<--EOM-->"; }
+
+// Blocks of one page share their reads; every page reads afresh, so what
+// another program changed in between shows in the very next page, even a
+// change of the same size within the same second.
+TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
+  const std::string month = ThisMonthFile();
   portal.Write("index.html", "<!--qb-->\n<month_show1>\n<month_show2>\n<todo_write1>\n<todo_write2>\n<memo_show>\n");
-  portal.Write(month, "\r\n###01###\r\nAAAA\r\n<--EOM-->");
+  portal.Write(month, FirstDayHolds("AAAA"));
   portal.Write("QuintabelleData/Icon/one.png", "png");
   portal.Write("memo1.txt", "m");
   StartServer();
@@ -61,7 +70,7 @@ TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
   EXPECT_EQ(Count(page, "one.png"), 2u * Count(page, "<select"));
   EXPECT_GT(Count(page, "<select"), 0u);
   EXPECT_EQ(Count(page, "memo1.txt"), 2u);  // the link and its caption
-  portal.Write(month, "\r\n###01###\r\nBBBB\r\n<--EOM-->");
+  portal.Write(month, FirstDayHolds("BBBB"));
   portal.Write("QuintabelleData/Icon/two.png", "png");
   std::remove((portal.Path() + "/memo1.txt").c_str());
   portal.Write("index.html", "<!--qb-->\n<month_show2>\n<month_show1>\n<todo_write2>\n<todo_write1>\n<memo_show>\n");
@@ -76,16 +85,13 @@ TEST_F(RenderTest, EveryPageShowsTheFilesAsTheyAreNow) {
 // A file unchanged for long is kept between pages; an edit that even puts
 // its old time of change back is seen by the next page all the same.
 TEST_F(RenderTest, KeptFilesAreReadAgainAfterAnyChange) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char month[64];
-  std::snprintf(month, sizeof month, "QuintabelleData/%04d%02d.log", local.tm_year + 1900, local.tm_mon + 1);
+  const std::string month = ThisMonthFile();
+  const std::time_t now = std::time(nullptr);
   const std::string path = portal.Path() + "/" + month;
   portal.Write("index.html", "<!--qb-->\n<month_show1>\n<memo_show>\n");
   const timespec hourAgo[2] = {{now - 3600, 0}, {now - 3600, 0}};
   auto writeOld = [&](const std::string& text) {
-    portal.Write(month, "\r\n###01###\r\n" + text + "\r\n<--EOM-->");
+    portal.Write(month, FirstDayHolds(text));
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
   };
   writeOld("CCCC");
@@ -97,7 +103,7 @@ TEST_F(RenderTest, KeptFilesAreReadAgainAfterAnyChange) {
   EXPECT_EQ(Count(page, "CCCC"), 0u);
   EXPECT_EQ(Count(page, "title=\"DDDD\""), 1u);
   // Replaced by another file under the same name, with the same time.
-  portal.Write("other.log", "\r\n###01###\r\nEEEE\r\n<--EOM-->");
+  portal.Write("other.log", FirstDayHolds("EEEE"));
   const std::string other = portal.Path() + "/other.log";
   ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), hourAgo, 0), 0);
   ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
